@@ -1,0 +1,17 @@
+#include "host/host.hpp"
+
+#include <time.h>
+
+namespace host {
+
+Events Host::wait(std::int64_t timeout_ns) {
+    if (timeout_ns > 0) {
+        timespec ts{static_cast<time_t>(timeout_ns / 1'000'000'000),
+                    static_cast<long>(timeout_ns % 1'000'000'000)};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
+    return pump();
+}
+
+}  // namespace host

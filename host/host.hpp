@@ -1,0 +1,74 @@
+// Where frames go and keys come from. A host is pulled by the platform: it is
+// told about console text, the switch to graphics and each displayed frame,
+// and asked for keys and events. It never calls into the programs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/key_record.hpp"
+#include "vga/frame.hpp"
+
+namespace host {
+
+// What a host reports back when pumped.
+struct Events {
+    std::vector<KeyRecord> keys;  // in the order typed
+    bool quit = false;            // window closed or the user asked to leave
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Text the program printed, as printed. The platform also writes it to
+    // standard output at once, unless holds_output() says the host owns the
+    // terminal (a terminal showing the picture): then the host keeps it and
+    // held_output() hands it back once the terminal is restored.
+    virtual void console_write(std::string_view text) = 0;
+    virtual bool holds_output() const { return false; }
+
+    // The mode switch. Returns false, with a one-line reason in *why, when no
+    // picture can be shown (no display, terminal too small ...).
+    virtual bool begin_graphics(std::string* why) = 0;
+
+    // A frame scanned out at vertical retrace. Only called after begin_graphics.
+    virtual void present(const vga::Frame& frame) = 0;
+
+    // Whether present() needs every frame's pixels. A host that does not look
+    // at the picture (headless without recorders) lets the adapter skip scan-out.
+    virtual bool wants_frames() const { return true; }
+
+    // Collect what happened since the last call, without blocking.
+    virtual Events pump() = 0;
+
+    // Block until something happens or timeout_ns passes (real clock only),
+    // then return what happened. The default just sleeps.
+    virtual Events wait(std::int64_t timeout_ns);
+
+    // Put the terminal or window back as it was. Safe to call twice and from
+    // the exit path after a signal.
+    virtual void shutdown() = 0;
+
+    // Text held while the picture owned the terminal; the platform writes it
+    // to standard output after shutdown(). Empty for other hosts.
+    virtual std::string held_output() { return {}; }
+};
+
+struct HostOptions {
+    std::string title;  // window title: the program's name
+    bool real_time = true;
+};
+
+std::unique_ptr<Host> make_headless_host();
+// Window (SDL2) and terminal (chafa + libtermkey). Return nullptr with *why
+// set when the host cannot be opened here.
+std::unique_ptr<Host> make_window_host(const HostOptions& options, std::string* why);
+std::unique_ptr<Host> make_terminal_host(const HostOptions& options, std::string* why);
+bool window_reachable();    // a display server is there to talk to
+bool terminal_reachable();  // stdin and stdout are the same terminal
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// One scanned-out picture: indices into the 256 DAC colours, exactly as the
+// adapter would put them on the wire, plus what a viewer needs to show them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vga {
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height colour indices, row by row
+    // The DAC as 6-bit values (what the program wrote) and widened to 8 bits
+    // for viewers: v8 = v6 << 2 | v6 >> 4, so 63 becomes 255 and 0 stays 0.
+    std::array<Rgb, 256> dac6{};
+    std::array<Rgb, 256> palette{};
+    // Shape of one pixel on a 4:3 monitor: aspect_x wide by aspect_y tall, in
+    // lowest terms. 320x200 gives 5:6 (tall pixels), 320x240 gives 1:1.
+    int aspect_x = 1;
+    int aspect_y = 1;
+    std::uint64_t number = 0;     // vertical retraces since power-on
+    std::int64_t time_ps = 0;     // beam time of the retrace that produced it
+    std::uint32_t start_address = 0;  // latched CRTC start address it was scanned from
+
+    std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool same_picture(const Frame& o) const {
+        return width == o.width && height == o.height && pixels == o.pixels && dac6 == o.dac6;
+    }
+};
+
+}  // namespace vga

@@ -53,6 +53,11 @@ public:
     // the exit path after a signal.
     virtual void shutdown() = 0;
 
+    // Called from a signal handler before the process ends: put the terminal
+    // back using only async-signal-safe calls. Hosts without a terminal to
+    // restore do nothing.
+    virtual void restore_from_signal() {}
+
     // Text held while the picture owned the terminal; the platform writes it
     // to standard output after shutdown(). Empty for other hosts.
     virtual std::string held_output() { return {}; }

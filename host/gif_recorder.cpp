@@ -1,0 +1,193 @@
+#include "host/gif_recorder.hpp"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr std::int64_t ps_per_cs = 10'000'000'000;  // one hundredth of a second
+constexpr int min_delay_cs = 2;
+
+ColorMapObject* make_map(const vga::Frame& f) {
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i] = GifColorType{f.palette[i].r, f.palette[i].g, f.palette[i].b};
+    }
+    return GifMakeMapObject(256, colours);
+}
+
+}  // namespace
+
+struct GifRecorder::Impl {
+    GifFileType* gif = nullptr;
+    std::optional<vga::Frame> pending;
+    std::int64_t pending_start_cs = 0;
+    std::int64_t last_period_ps = 0;
+    std::int64_t last_time_ps = 0;
+    std::array<vga::Rgb, 256> global_palette{};
+    int screen_width = 0, screen_height = 0;
+    int aspect_x = 1, aspect_y = 1;
+    bool failed = false;
+};
+
+GifRecorder::GifRecorder() : impl_(std::make_unique<Impl>()) {}
+
+GifRecorder::~GifRecorder() {
+    if (impl_->gif) {
+        abandon();
+    }
+}
+
+bool GifRecorder::open(const std::string& path, std::string* error) {
+    path_ = path;
+    partial_ = path + ".partial";
+    int err = 0;
+    impl_->gif = EGifOpenFileName(partial_.c_str(), false, &err);
+    if (!impl_->gif) {
+        *error = "cannot write recording " + path + ": " + std::strerror(errno) +
+                 " (choose a writable path)";
+        return false;
+    }
+    EGifSetGifVersion(impl_->gif, true);
+    return true;
+}
+
+void GifRecorder::add(const vga::Frame& frame) {
+    Impl& s = *impl_;
+    if (!s.gif || s.failed) {
+        return;
+    }
+    if (s.last_time_ps) {
+        s.last_period_ps = frame.time_ps - s.last_time_ps;
+    }
+    s.last_time_ps = frame.time_ps;
+    const std::int64_t t_cs = frame.time_ps / ps_per_cs;
+    if (!s.pending) {
+        s.pending = frame;
+        s.pending_start_cs = t_cs;
+        return;
+    }
+    if (frame.same_picture(*s.pending)) {
+        return;  // the picture stays: the pending frame just lasts longer
+    }
+    if (t_cs - s.pending_start_cs >= min_delay_cs) {
+        write_pending(static_cast<int>(t_cs - s.pending_start_cs));
+        s.pending_start_cs = t_cs;
+    }
+    s.pending = frame;  // shorter than 2 cs: merged into this newer picture
+}
+
+void GifRecorder::write_pending(int delay_cs) {
+    Impl& s = *impl_;
+    const vga::Frame& f = *s.pending;
+    if (written_ == 0) {
+        s.global_palette = f.palette;
+        s.screen_width = f.width;
+        s.screen_height = f.height;
+        ColorMapObject* map = make_map(f);
+        bool ok = EGifPutScreenDesc(s.gif, f.width, f.height, 8, 0, map) == GIF_OK;
+        GifFreeMapObject(map);
+        // Loop for ever (the NETSCAPE2.0 application extension).
+        static const GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+        static const GifByteType loop[] = {1, 0, 0};
+        ok = ok && EGifPutExtensionLeader(s.gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+             EGifPutExtensionBlock(s.gif, sizeof app, app) == GIF_OK &&
+             EGifPutExtensionBlock(s.gif, sizeof loop, loop) == GIF_OK &&
+             EGifPutExtensionTrailer(s.gif) == GIF_OK;
+        if (!ok) {
+            s.failed = true;
+            return;
+        }
+    }
+    s.screen_width = std::max(s.screen_width, f.width);
+    s.screen_height = std::max(s.screen_height, f.height);
+    s.aspect_x = f.aspect_x;
+    s.aspect_y = f.aspect_y;
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.DelayTime = delay_cs;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    ColorMapObject* local = f.palette == s.global_palette ? nullptr : make_map(f);
+    bool ok = EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
+              EGifPutImageDesc(s.gif, 0, 0, f.width, f.height, false, local) == GIF_OK;
+    if (local) {
+        GifFreeMapObject(local);
+    }
+    for (int y = 0; ok && y < f.height; ++y) {
+        auto* row = const_cast<GifPixelType*>(f.pixels.data() + static_cast<std::size_t>(y) * f.width);
+        ok = EGifPutLine(s.gif, row, f.width) == GIF_OK;
+    }
+    if (!ok) {
+        s.failed = true;
+        return;
+    }
+    ++written_;
+}
+
+bool GifRecorder::close(std::string* error) {
+    Impl& s = *impl_;
+    if (!s.gif) {
+        return true;
+    }
+    if (s.pending) {
+        const std::int64_t period_cs = (s.last_period_ps + ps_per_cs - 1) / ps_per_cs;
+        write_pending(static_cast<int>(std::max<std::int64_t>(min_delay_cs, period_cs)));
+        s.pending.reset();
+    }
+    int err = 0;
+    const bool closed = EGifCloseFile(s.gif, &err) == GIF_OK;
+    s.gif = nullptr;
+    if (s.failed || !closed || written_ == 0) {
+        *error = written_ == 0 ? "no frame was displayed, so no recording was written to " + path_
+                               : "cannot finish recording " + path_ + ": " + GifErrorString(err);
+        std::remove(partial_.c_str());
+        return false;
+    }
+    // The logical screen is the largest frame (a mode change can grow it after
+    // the header was written), and byte 12 gives the pixel shape:
+    // width / height = (byte + 15) / 64.
+    if (std::FILE* f = std::fopen(partial_.c_str(), "r+b")) {
+        const int aspect = static_cast<int>(64.0 * s.aspect_x / s.aspect_y - 15.0 + 0.5);
+        const unsigned char lsd[4] = {
+            static_cast<unsigned char>(s.screen_width & 0xFF), static_cast<unsigned char>(s.screen_width >> 8),
+            static_cast<unsigned char>(s.screen_height & 0xFF), static_cast<unsigned char>(s.screen_height >> 8)};
+        const unsigned char aspect_byte = static_cast<unsigned char>(std::clamp(aspect, 1, 255));
+        bool ok = std::fseek(f, 6, SEEK_SET) == 0 && std::fwrite(lsd, 1, 4, f) == 4 &&
+                  std::fseek(f, 12, SEEK_SET) == 0 && std::fwrite(&aspect_byte, 1, 1, f) == 1;
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) {
+            *error = "cannot finish recording " + path_ + ": " + std::strerror(errno);
+            std::remove(partial_.c_str());
+            return false;
+        }
+    }
+    if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
+        *error = "cannot finish recording " + path_ + ": " + std::strerror(errno);
+        std::remove(partial_.c_str());
+        return false;
+    }
+    return true;
+}
+
+void GifRecorder::abandon() {
+    if (impl_->gif) {
+        int err = 0;
+        EGifCloseFile(impl_->gif, &err);
+        impl_->gif = nullptr;
+    }
+    if (!partial_.empty()) {
+        unlink(partial_.c_str());
+    }
+}
+
+}  // namespace host

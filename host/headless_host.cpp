@@ -1,0 +1,22 @@
+// No picture at all: frames go only to the recorders the platform runs.
+#include "host/host.hpp"
+
+namespace host {
+
+namespace {
+
+class HeadlessHost final : public Host {
+public:
+    void console_write(std::string_view) override {}
+    bool begin_graphics(std::string*) override { return true; }
+    void present(const vga::Frame&) override {}
+    bool wants_frames() const override { return false; }
+    Events pump() override { return {}; }
+    void shutdown() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_headless_host() { return std::make_unique<HeadlessHost>(); }
+
+}  // namespace host

@@ -1,0 +1,129 @@
+#include "host/png_writer.hpp"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+struct File {
+    std::FILE* f = nullptr;
+    ~File() {
+        if (f) {
+            std::fclose(f);
+        }
+    }
+};
+
+}  // namespace
+
+bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
+    const std::string partial = path + ".partial";
+    File file;
+    file.f = std::fopen(partial.c_str(), "wb");
+    if (!file.f) {
+        *error = "cannot write " + path + ": " + std::strerror(errno) + " (choose a writable path)";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "cannot write " + path + ": out of memory";
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        *error = "cannot write " + path + ": the PNG encoder failed (is the disk full?)";
+        std::remove(partial.c_str());
+        return false;
+    }
+    png_init_io(png, file.f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color plte[256];
+    for (int i = 0; i < 256; ++i) {
+        plte[i] = png_color{frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
+    }
+    png_set_PLTE(png, info, plte, 256);
+    // pHYs gives pixels per unit along x and y: a pixel aspect_x wide and
+    // aspect_y tall means aspect_y pixels per unit across, aspect_x down.
+    png_set_pHYs(png, info, static_cast<png_uint_32>(frame.aspect_y),
+                 static_cast<png_uint_32>(frame.aspect_x), PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    for (int y = 0; y < frame.height; ++y) {
+        png_write_row(png, frame.pixels.data() + static_cast<std::size_t>(y) * frame.width);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(file.f) == 0;
+    file.f = nullptr;
+    if (!closed || std::rename(partial.c_str(), path.c_str()) != 0) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool read_png(const std::string& path, vga::Frame* frame, std::string* error) {
+    File file;
+    file.f = std::fopen(path.c_str(), "rb");
+    if (!file.f) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *error = "cannot read " + path + ": out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *error = "cannot read " + path + ": not a readable PNG";
+        return false;
+    }
+    png_init_io(png, file.f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *error = path + " is not an 8-bit indexed PNG";
+        return false;
+    }
+    frame->width = static_cast<int>(png_get_image_width(png, info));
+    frame->height = static_cast<int>(png_get_image_height(png, info));
+    frame->pixels.assign(static_cast<std::size_t>(frame->width) * frame->height, 0);
+    png_colorp plte = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &plte, &n);
+    frame->palette = {};
+    for (int i = 0; i < n && i < 256; ++i) {
+        frame->palette[i] = vga::Rgb{plte[i].red, plte[i].green, plte[i].blue};
+        frame->dac6[i] = vga::Rgb{static_cast<std::uint8_t>(plte[i].red >> 2),
+                                  static_cast<std::uint8_t>(plte[i].green >> 2),
+                                  static_cast<std::uint8_t>(plte[i].blue >> 2)};
+    }
+    png_uint_32 xppu = 1, yppu = 1;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xppu, &yppu, &unit)) {
+        frame->aspect_x = static_cast<int>(yppu);
+        frame->aspect_y = static_cast<int>(xppu);
+    }
+    for (int y = 0; y < frame->height; ++y) {
+        png_read_row(png, frame->pixels.data() + static_cast<std::size_t>(y) * frame->width, nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace host

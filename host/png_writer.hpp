@@ -1,0 +1,17 @@
+// Indexed PNG: the frame's colour indices and 256-colour palette as they are,
+// with a pHYs chunk giving the pixel shape (5:6 for 320x200, 1:1 for 320x240).
+#pragma once
+
+#include <string>
+
+#include "vga/frame.hpp"
+
+namespace host {
+
+// Writes atomically: a complete file appears at path, or nothing does.
+bool write_png(const std::string& path, const vga::Frame& frame, std::string* error);
+
+// Reads an indexed 8-bit PNG back (tests and tools): pixels and palette.
+bool read_png(const std::string& path, vga::Frame* frame, std::string* error);
+
+}  // namespace host

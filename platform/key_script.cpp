@@ -1,0 +1,70 @@
+#include "platform/key_script.hpp"
+
+#include <array>
+#include <charconv>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, host::KeyRecord>, 13> named_keys = {{
+    {"esc", host::keys::escape},
+    {"space", host::keys::space},
+    {"enter", host::keys::enter},
+    {"tab", host::keys::tab},
+    {"backspace", host::keys::backspace},
+    {"up", host::keys::up},
+    {"down", host::keys::down},
+    {"left", host::keys::left},
+    {"right", host::keys::right},
+    {"kp-up", host::keys::kp_up},
+    {"kp-down", host::keys::kp_down},
+    {"kp-left", host::keys::kp_left},
+    {"kp-right", host::keys::kp_right},
+}};
+
+}  // namespace
+
+bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
+    script->steps.clear();
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        if (word.size() == 1 && word[0] > 0x20 && word[0] < 0x7F) {
+            script->steps.emplace_back(host::key_for_char(word[0]));
+            continue;
+        }
+        if (word.size() > 1 && word[0] == '+') {
+            std::uint64_t n = 0;
+            const char* first = word.data() + 1;
+            const char* last = word.data() + word.size();
+            const auto [end, ec] = std::from_chars(first, last, n);
+            if (ec != std::errc{} || end != last) {
+                *error = "bad pause '" + word + "' in key script: write +N with N a whole number of frames";
+                return false;
+            }
+            script->steps.emplace_back(Pause{n});
+            continue;
+        }
+        bool found = false;
+        for (const auto& [name, key] : named_keys) {
+            if (word == name) {
+                script->steps.emplace_back(key);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            *error = "unknown key '" + word +
+                     "' in key script: use one printable character, esc, space, enter, tab, "
+                     "backspace, up, down, left, right, kp-up, kp-down, kp-left, kp-right or +N";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// One machine: the adapter, its clock, the keyboard, and where frames and
+// console text go. The services the programs call (port library, Vio*, Kbd*,
+// runtime) all land here.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/gif_recorder.hpp"
+#include "host/host.hpp"
+#include "platform/key_script.hpp"
+#include "platform/keyboard.hpp"
+#include "vga/adapter.hpp"
+
+namespace platform {
+
+// Virtual time charged per access, so that loops that never wait still move
+// the beam. Figures of an ISA-bus VGA: about a microsecond per I/O cycle, a
+// quarter of one per video-memory byte; a keyboard call is a system call.
+inline constexpr std::int64_t port_access_ps = 1'000'000;
+inline constexpr std::int64_t video_byte_ps = 250'000;
+inline constexpr std::int64_t keyboard_call_ps = 20'000'000;
+// The mode set: about 900 register writes and the 64000-byte clear.
+inline constexpr std::int64_t mode_set_ps = 900 * port_access_ps + 64000 * video_byte_ps;
+
+// A port-library call as the program made it, for --trace-io and tests.
+struct PortCall {
+    enum Kind { in8, out8, out16, wait, dac } kind = out8;
+    std::uint16_t port = 0;
+    std::uint32_t value = 0;  // byte read or written, word, wait mask, or DAC byte count
+    bool operator==(const PortCall&) const = default;
+};
+std::string format_port_call(const PortCall& call);  // "out16 3d4 e317"
+
+// Thrown instead of ending the process when the machine is set up for tests.
+struct RunEnded {
+    int status = 0;
+};
+
+struct MachineConfig {
+    bool virtual_clock = true;
+    bool headless = true;
+    std::unique_ptr<host::Host> host;  // headless host when empty
+    std::optional<KeyScript> keys;
+    std::optional<std::uint64_t> frames;  // Escape after this many displayed frames
+    std::string record_gif;
+    std::string frames_dir;
+    std::string screenshot_png;
+    std::string trace_io;
+    std::string program_name = "program";
+    bool exit_throws = false;  // tests: end_run throws RunEnded
+};
+
+class Machine {
+public:
+    explicit Machine(MachineConfig config);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Opens the output files. On failure returns false with a one-line reason.
+    bool open_outputs(std::string* error);
+
+    vga::Adapter& adapter() { return adapter_; }
+    Keyboard& keyboard() { return keyboard_; }
+    host::Host& host() { return *host_; }
+
+    // The port library.
+    std::uint8_t port_in8(std::uint16_t port);
+    void port_out8(std::uint16_t port, std::uint8_t value);
+    void port_out16(std::uint16_t port, std::uint16_t value);
+    void port_wait_retrace(std::uint16_t port, std::uint8_t mask);
+    void port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
+
+    // CPU stores into the video window (offsets outside it are dropped).
+    void video_store(std::int32_t offset, std::uint8_t value);
+    void video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count);
+    void video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count);
+    void video_store_dropped(std::uint32_t count);
+
+    // Video services.
+    bool graphics() const { return graphics_; }
+    void set_mode_13h();  // the mode switch: opens the picture or ends the run
+    void charge(std::int64_t ps);
+
+    // Keyboard: one KbdCharIn. Returns false when the call fails.
+    bool char_in(host::KeyRecord* key, bool wait);
+    void charge_keyboard_call() { charge(keyboard_call_ps); }
+
+    // Console output, written out at once.
+    void console_write(std::string_view text);
+
+    // Port permission answers (tests can refuse).
+    int grant_ports_result = 0;
+
+    // Tests and tools: every port-library call, in order.
+    void set_call_trace(std::vector<PortCall>* sink) { call_trace_ = sink; }
+    std::uint64_t displayed_frames() const { return displayed_frames_; }
+    const vga::Frame& last_frame() const { return frame_; }
+    // Tests: a copy of every displayed frame.
+    void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
+
+    // Ends the run: finishes the outputs, restores the host, exits.
+    [[noreturn]] void end_run(int status);
+    // Finishes the outputs and restores the host; returns false if an output failed.
+    bool finish(std::string* error);
+    // From a signal handler: restore the terminal, remove partial files.
+    void emergency_stop();
+
+private:
+    void on_retrace();
+    void record(const PortCall& call);
+    void advance_wall();
+    std::int64_t wall_ps() const;
+    void wait_for_input();
+    void sleep_until(std::int64_t t_ps);
+    void take_events(host::Events events);
+    void pump_script();
+    std::uint8_t status_read(std::uint16_t port);
+    bool script_running() const;
+
+    MachineConfig config_;
+    vga::Adapter adapter_;
+    std::unique_ptr<host::Host> host_;
+    Keyboard keyboard_;
+    bool graphics_ = false;
+    bool wants_frames_ = false;
+    vga::Frame frame_;
+    std::uint64_t displayed_frames_ = 0;
+
+    // Virtual or real time.
+    bool virtual_clock_ = true;
+    std::chrono::steady_clock::time_point wall_origin_;
+    std::int64_t virtual_ps_ = 0;
+
+    // A read of 3DAh right after another, seeing the same retrace bit, is a
+    // spin: time moves to the next edge of that bit instead of the program
+    // burning the host's processor.
+    bool last_access_was_status_ = false;
+    std::uint8_t last_status_ = 0;
+
+    // Key script.
+    std::size_t script_pos_ = 0;
+    std::uint64_t pause_left_ = 0;
+    bool escape_due_ = false;
+
+    // Outputs.
+    std::unique_ptr<host::GifRecorder> gif_;
+    std::FILE* trace_file_ = nullptr;
+    std::string trace_partial_;
+    std::vector<PortCall>* call_trace_ = nullptr;
+    std::vector<vga::Frame>* frame_sink_ = nullptr;
+    bool outputs_failed_ = false;
+    std::string output_error_;
+    bool finished_ = false;
+};
+
+// The machine the services talk to.
+Machine& machine();
+// Makes m the current machine (tests give each test a fresh one).
+void install_machine(std::unique_ptr<Machine> m);
+Machine* current_machine();
+
+}  // namespace platform

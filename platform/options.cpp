@@ -1,0 +1,177 @@
+#include "platform/options.hpp"
+
+#include <charconv>
+
+namespace platform {
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool has_value = false;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            has_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (has_value) {
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                r.error = "option " + name + " needs a value: see --help";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "--display") {
+            if (!take_value()) {
+                return r;
+            }
+            if (value == "auto") {
+                o.display = DisplayKind::automatic;
+            } else if (value == "window") {
+                o.display = DisplayKind::window;
+            } else if (value == "terminal") {
+                o.display = DisplayKind::terminal;
+            } else if (value == "none") {
+                o.display = DisplayKind::none;
+            } else {
+                r.error = "unknown display '" + value + "': use --display auto, window, terminal or none";
+                return r;
+            }
+        } else if (name == "--clock") {
+            if (!take_value()) {
+                return r;
+            }
+            if (value == "real") {
+                o.clock = ClockKind::real;
+            } else if (value == "virtual") {
+                o.clock = ClockKind::virtual_;
+            } else {
+                r.error = "unknown clock '" + value + "': use --clock real or --clock virtual";
+                return r;
+            }
+        } else if (name == "--keys") {
+            if (!take_value()) {
+                return r;
+            }
+            KeyScript script;
+            if (!parse_key_script(value, &script, &r.error)) {
+                return r;
+            }
+            o.keys = std::move(script);
+        } else if (name == "--frames") {
+            if (!take_value()) {
+                return r;
+            }
+            std::uint64_t n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc{} || end != value.data() + value.size() || n == 0) {
+                r.error = "bad frame count '" + value + "': --frames takes a whole number above 0";
+                return r;
+            }
+            o.frames = n;
+        } else if (name == "--record") {
+            if (!take_value()) {
+                return r;
+            }
+            if (!ends_with(value, ".gif")) {
+                r.error = "recording '" + value + "' must be a .gif file: --record FILE.gif";
+                return r;
+            }
+            o.record_gif = value;
+        } else if (name == "--frames-dir") {
+            if (!take_value()) {
+                return r;
+            }
+            o.frames_dir = value;
+        } else if (name == "--screenshot") {
+            if (!take_value()) {
+                return r;
+            }
+            if (!ends_with(value, ".png")) {
+                r.error = "screenshot '" + value + "' must be a .png file: --screenshot FILE.png";
+                return r;
+            }
+            o.screenshot_png = value;
+        } else if (name == "--trace-io") {
+            if (!take_value()) {
+                return r;
+            }
+            o.trace_io = value;
+        } else {
+            r.error = "unknown option '" + args[i] + "': see --help";
+            return r;
+        }
+        if (has_value && (name == "--help" || name == "-h" || name == "--version")) {
+            r.error = "option " + name + " takes no value";
+            return r;
+        }
+        if (value.empty() && name != "--help" && name != "-h" && name != "--version" &&
+            name != "--keys") {
+            r.error = "option " + name + " needs a value: see --help";
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string usage_text(const std::string& program, const std::string& summary) {
+    return "Usage: " + program + " [OPTION]...\n" + summary +
+           "\n"
+           "\n"
+           "With no options the demo runs as it always has: the banner, a key to start,\n"
+           "then full screen until Escape. The options below choose where the picture\n"
+           "goes and let a run be scripted and recorded.\n"
+           "\n"
+           "  --display auto|window|terminal|none\n"
+           "                     where to show it (auto: a window when a display is\n"
+           "                     reachable, else this terminal)\n"
+           "  --clock real|virtual\n"
+           "                     real: the beam keeps wall-clock time (default with a\n"
+           "                     display); virtual: time moves with the program's own\n"
+           "                     port and memory accesses, runs as fast as the machine\n"
+           "                     allows and gives the same frames on every run (default\n"
+           "                     with --display none)\n"
+           "  --keys SCRIPT      type these keys, in order: words separated by spaces,\n"
+           "                     each one printable character, or esc, space, enter,\n"
+           "                     tab, backspace, up, down, left, right, kp-up, kp-down,\n"
+           "                     kp-left, kp-right, or +N to let N frames pass first\n"
+           "  --frames N         type Escape after N displayed frames\n"
+           "  --record FILE.gif  record the run as an animated GIF at the emulated speed\n"
+           "  --frames-dir DIR   write every displayed frame as DIR/000001.png, ...\n"
+           "  --screenshot FILE.png\n"
+           "                     write the last displayed frame\n"
+           "  --trace-io FILE    list every port-library call, one a line\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n"
+           "\n"
+           "Headless (--display none), a wait for a key that the script does not answer\n"
+           "gets Enter, and the run ends: after --frames N, else once the key script is\n"
+           "done, else after 300 frames.\n"
+           "\n"
+           "Examples:\n"
+           "  " + program + "\n"
+           "  " + program + " --display none --keys 'space +100 right +100' --record run.gif\n"
+           "\n"
+           "Exit status: 0 after Escape or a closed window, 1 when the display or an\n"
+           "output file fails, 2 for a bad command line, 128+N on signal N.\n";
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The platform's command line, the same for both programs. With no arguments
+// a program runs exactly as it would have on its own machine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.hpp"
+
+namespace platform {
+
+enum class DisplayKind { automatic, window, terminal, none };
+enum class ClockKind { automatic, real, virtual_ };
+
+struct Options {
+    DisplayKind display = DisplayKind::automatic;
+    ClockKind clock = ClockKind::automatic;
+    std::optional<KeyScript> keys;
+    std::optional<std::uint64_t> frames;  // type Escape after this many displayed frames
+    std::string record_gif;
+    std::string frames_dir;
+    std::string screenshot_png;
+    std::string trace_io;
+    bool help = false;
+    bool version = false;
+};
+
+// Headless runs without --keys or --frames stop after this many frames.
+inline constexpr std::uint64_t headless_default_frames = 300;
+
+struct ParseResult {
+    Options options;
+    std::string error;  // one line naming the word at fault and the fix; empty if fine
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+std::string usage_text(const std::string& program, const std::string& summary);
+
+}  // namespace platform

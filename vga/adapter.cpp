@@ -1,0 +1,306 @@
+#include "vga/adapter.hpp"
+
+#include <limits>
+#include <numeric>
+
+#include "vga/mode_13h.hpp"
+
+namespace vga {
+
+namespace {
+constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+}
+
+Adapter::Adapter() {
+    // Power-on: the 400-line timing every standard mode shares, so the beam
+    // runs (and retraces come) before any mode is set.
+    misc_output_ = mode_13h::misc_output;
+    for (std::size_t i = 0; i < mode_13h::sequencer.size(); ++i) {
+        sequencer_.regs[i] = mode_13h::sequencer[i];
+    }
+    for (std::size_t i = 0; i < mode_13h::crtc.size(); ++i) {
+        crtc_.regs[i] = mode_13h::crtc[i];
+    }
+    timing_ = derive_timing(misc_output_, sequencer_, crtc_);
+    frame_start_ps_ = 0;
+    schedule_next_retrace();
+}
+
+void Adapter::set_mode_13h() {
+    out8(port::misc_output_write, mode_13h::misc_output);
+    // Sequencer: hold it in synchronous reset while the clocking changes.
+    out16(port::sequencer_index, 0x0100);
+    for (std::size_t i = 1; i < mode_13h::sequencer.size(); ++i) {
+        out16(port::sequencer_index, static_cast<std::uint16_t>(mode_13h::sequencer[i] << 8 | i));
+    }
+    out16(port::sequencer_index, static_cast<std::uint16_t>(mode_13h::sequencer[0] << 8));
+    // CRTC: CR11 bit 7 guards CR00-07, so clear it before the table.
+    out16(port::crtc_index, 0x0011);
+    for (std::size_t i = 0; i < mode_13h::crtc.size(); ++i) {
+        out16(port::crtc_index, static_cast<std::uint16_t>(mode_13h::crtc[i] << 8 | i));
+    }
+    for (std::size_t i = 0; i < mode_13h::graphics.size(); ++i) {
+        out16(port::graphics_index, static_cast<std::uint16_t>(mode_13h::graphics[i] << 8 | i));
+    }
+    // Attribute controller: reading 3DAh puts its flip-flop at "index".
+    (void)in8(port::input_status_1);
+    for (std::size_t i = 0; i < mode_13h::attribute.size(); ++i) {
+        out8(port::attribute_index_data, static_cast<std::uint8_t>(i));
+        out8(port::attribute_index_data, mode_13h::attribute[i]);
+    }
+    out8(port::attribute_index_data, 0x20);  // palette address source: screen on
+    out8(port::dac_pel_mask, 0xFF);
+    out8(port::dac_write_index, 0);
+    for (const Rgb& c : mode_13h::default_palette()) {
+        out8(port::dac_data, c.r);
+        out8(port::dac_data, c.g);
+        out8(port::dac_data, c.b);
+    }
+    // The BIOS clears the picture: with chain-4 on, 64000 CPU bytes.
+    cpu_fill(0, 0, 64000);
+}
+
+std::uint8_t Adapter::in8(std::uint16_t p) {
+    std::uint8_t v = 0xFF;  // an unclaimed port floats high
+    switch (p) {
+        case port::attribute_data_read:
+            v = attribute_[attribute_index_ & 0x1F];
+            break;
+        case port::misc_output_read:
+            v = misc_output_;
+            break;
+        case port::feature_control_read:
+            v = feature_control_;
+            break;
+        case port::sequencer_index:
+            v = sequencer_.index;
+            break;
+        case port::sequencer_data:
+            v = sequencer_.read_data();
+            break;
+        case port::dac_pel_mask:
+            v = dac_.pel_mask;
+            break;
+        case port::dac_read_index:
+            v = dac_.state();
+            break;
+        case port::dac_write_index:
+            v = dac_.write_index;
+            break;
+        case port::dac_data:
+            v = dac_.read_data();
+            break;
+        case port::graphics_index:
+            v = graphics_index_;
+            break;
+        case port::graphics_data:
+            v = graphics_[graphics_index_ & 0x0F];
+            break;
+        case port::crtc_index:
+            v = crtc_.index;
+            break;
+        case port::crtc_data:
+            v = crtc_.read_data();
+            break;
+        case port::input_status_1:
+            v = input_status_1();
+            break;
+        default:
+            break;
+    }
+    if (trace_) {
+        trace_->push_back(IoEvent{p, v, false});
+    }
+    return v;
+}
+
+void Adapter::out8(std::uint16_t p, std::uint8_t v) {
+    if (trace_) {
+        trace_->push_back(IoEvent{p, v, true});
+    }
+    switch (p) {
+        case port::attribute_index_data:
+            if (attribute_flip_flop_data_) {
+                attribute_[attribute_index_ & 0x1F] = v;
+            } else {
+                attribute_index_ = v;
+            }
+            attribute_flip_flop_data_ = !attribute_flip_flop_data_;
+            break;
+        case port::misc_output_write:
+            misc_output_ = v;
+            timing_may_have_changed();
+            break;
+        case port::sequencer_index:
+            sequencer_.index = v;
+            break;
+        case port::sequencer_data:
+            sequencer_.write_data(v);
+            if (sequencer_.index == seq::clocking_mode) {
+                timing_may_have_changed();
+            }
+            break;
+        case port::dac_pel_mask:
+            dac_.pel_mask = v;
+            break;
+        case port::dac_read_index:
+            dac_.set_read_index(v);
+            break;
+        case port::dac_write_index:
+            dac_.set_write_index(v);
+            break;
+        case port::dac_data:
+            dac_.write_data(v);
+            break;
+        case port::graphics_index:
+            graphics_index_ = v;
+            break;
+        case port::graphics_data:
+            graphics_[graphics_index_ & 0x0F] = v;
+            break;
+        case port::crtc_index:
+            crtc_.index = v;
+            break;
+        case port::crtc_data:
+            crtc_.write_data(v);
+            if (Crtc::affects_timing(crtc_.index)) {
+                timing_may_have_changed();
+            }
+            break;
+        case port::input_status_1:  // a write here is feature control
+            feature_control_ = v;
+            break;
+        default:
+            break;  // not a VGA port: the write goes nowhere
+    }
+}
+
+void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count) {
+    const std::uint64_t end = std::uint64_t{offset} + count;
+    const std::uint32_t inside = end > aperture_bytes
+                                     ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset)
+                                     : count;
+    const std::uint8_t mask = sequencer_.map_mask();
+    const bool chain4 = sequencer_.chain4();
+    for (std::uint32_t i = 0; i < inside; ++i) {
+        planes_.cpu_write(offset + i, value, mask, chain4);
+    }
+    planes_.count_dropped(count - inside);
+}
+
+void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count) {
+    const std::uint8_t mask = sequencer_.map_mask();
+    const bool chain4 = sequencer_.chain4();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        planes_.cpu_write(offset + i, source[i], mask, chain4);  // drops past the window
+    }
+}
+
+std::uint8_t Adapter::cpu_read(std::uint32_t offset) const {
+    if (offset >= aperture_bytes) {
+        return 0xFF;
+    }
+    if (sequencer_.chain4()) {
+        return planes_.at(offset & 3, offset & ~3u);
+    }
+    return planes_.at(graphics_[4] & 3, offset);  // GR04 read map select
+}
+
+// ---- the beam ------------------------------------------------------------
+
+int Adapter::line_at(std::int64_t t_ps) const {
+    return static_cast<int>((t_ps - frame_start_ps_) / timing_.line_ps);
+}
+
+void Adapter::schedule_next_retrace() {
+    if (!timing_.has_retrace()) {
+        next_retrace_ps_ = never;
+        return;
+    }
+    std::int64_t r = frame_start_ps_ + timing_.retrace_start_line * timing_.line_ps;
+    while (r <= now_ps_) {
+        r += timing_.frame_ps();
+    }
+    next_retrace_ps_ = r;
+}
+
+void Adapter::advance_to(std::int64_t t_ps) {
+    if (t_ps <= now_ps_) {
+        return;
+    }
+    while (next_retrace_ps_ <= t_ps) {
+        now_ps_ = next_retrace_ps_;
+        frame_start_ps_ = now_ps_ - std::int64_t{timing_.retrace_start_line} * timing_.line_ps;
+        ++retrace_count_;
+        // The CRTC copies the start address registers into its counter here:
+        // a write before this moment shows in the coming frame, one after
+        // it waits for the next.
+        latched_start_ = crtc_.start_address();
+        schedule_next_retrace();
+        if (on_retrace_) {
+            on_retrace_(*this);
+        }
+    }
+    now_ps_ = t_ps;
+    const std::int64_t frame = timing_.frame_ps();
+    if (now_ps_ - frame_start_ps_ >= frame) {
+        frame_start_ps_ += (now_ps_ - frame_start_ps_) / frame * frame;
+    }
+}
+
+void Adapter::timing_may_have_changed() {
+    const Timing next = derive_timing(misc_output_, sequencer_, crtc_);
+    if (next == timing_) {
+        return;
+    }
+    // Keep the beam where it is (line and place in the line) and carry on
+    // with the new timing; a line past the new total wraps to line 0 at once.
+    const std::int64_t since = now_ps_ - frame_start_ps_;
+    int line = static_cast<int>(since / timing_.line_ps);
+    std::int64_t into_line = since % timing_.line_ps;
+    timing_ = next;
+    if (line >= timing_.total_lines) {
+        line = 0;
+        into_line = 0;
+    }
+    if (into_line >= timing_.line_ps) {
+        into_line = timing_.line_ps - 1;
+    }
+    frame_start_ps_ = now_ps_ - line * timing_.line_ps - into_line;
+    schedule_next_retrace();
+}
+
+bool Adapter::in_vertical_retrace() const {
+    const int line = line_at(now_ps_);
+    return line >= timing_.retrace_start_line && line < timing_.retrace_end_line &&
+           line < timing_.total_lines;
+}
+
+std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
+    if (!timing_.has_retrace()) {
+        return std::nullopt;
+    }
+    if (in_vertical_retrace()) {
+        const int end = std::min(timing_.retrace_end_line, timing_.total_lines);
+        return frame_start_ps_ + end * timing_.line_ps;
+    }
+    return next_retrace_ps_;
+}
+
+std::uint8_t Adapter::input_status_1() {
+    attribute_flip_flop_data_ = false;  // reading 3DAh resets the attribute flip-flop
+    const std::int64_t since = now_ps_ - frame_start_ps_;
+    const int line = static_cast<int>(since / timing_.line_ps);
+    const std::int64_t char_in_line = (since % timing_.line_ps) * timing_.chars_per_line /
+                                      timing_.line_ps;
+    std::uint8_t v = 0;
+    if (line >= timing_.display_lines || char_in_line >= timing_.display_chars) {
+        v |= status_display_inactive;
+    }
+    if (in_vertical_retrace()) {
+        v |= status_vertical_retrace;
+    }
+    return v;
+}
+
+}  // namespace vga

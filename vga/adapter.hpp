@@ -1,0 +1,118 @@
+// The adapter: registers, video memory, the beam and scan-out, behind ports
+// and the CPU window. It has no clock of its own: whoever owns it moves time
+// forward with advance_to(), and at every vertical retrace start the start
+// address is latched and the retrace handler runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "vga/crtc.hpp"
+#include "vga/dac.hpp"
+#include "vga/frame.hpp"
+#include "vga/planes.hpp"
+#include "vga/registers.hpp"
+#include "vga/sequencer.hpp"
+#include "vga/timing.hpp"
+
+namespace vga {
+
+struct IoEvent {
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+    bool write = false;
+    bool operator==(const IoEvent&) const = default;
+};
+
+class Adapter {
+public:
+    using RetraceHandler = std::function<void(Adapter&)>;
+
+    // Powers on with the standard 400-line timing (the text mode's refresh)
+    // and an empty memory; nothing is displayed until a mode is set.
+    Adapter();
+
+    // What the video BIOS does for mode 13h: the standard register table and
+    // default palette written through the ports, video memory cleared.
+    void set_mode_13h();
+
+    // Port access. A 16-bit out is the two byte outs, low byte first.
+    std::uint8_t in8(std::uint16_t port);
+    void out8(std::uint16_t port, std::uint8_t value);
+    void out16(std::uint16_t port, std::uint16_t value) {
+        out8(port, static_cast<std::uint8_t>(value));
+        out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+    }
+
+    // The CPU window at A0000h. Offsets of 64 KiB and up are dropped.
+    void cpu_write(std::uint32_t offset, std::uint8_t value) {
+        planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.chain4());
+    }
+    void cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count);
+    void cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);
+    std::uint8_t cpu_read(std::uint32_t offset) const;
+
+    // Time. advance_to never goes backwards; it runs the retrace handler once
+    // for every retrace start it passes, with now_ps() at that retrace.
+    std::int64_t now_ps() const { return now_ps_; }
+    void advance_to(std::int64_t t_ps);
+    std::int64_t next_retrace_start_ps() const { return next_retrace_ps_; }
+    // The next time after now at which input status bit 3 changes, if ever.
+    std::optional<std::int64_t> next_retrace_edge_ps() const;
+    bool in_vertical_retrace() const;
+    const Timing& timing() const { return timing_; }
+    std::uint64_t retrace_count() const { return retrace_count_; }
+    void set_retrace_handler(RetraceHandler handler) { on_retrace_ = std::move(handler); }
+
+    // The start address the CRTC latched at the last retrace start: what the
+    // frame now on screen was scanned from.
+    std::uint32_t latched_start() const { return latched_start_; }
+    // Build the picture from the latched start, CR13, the addressing mode,
+    // the display end and scan doubling. Reads only plane memory, wrapping
+    // every address at 64 KiB.
+    void scan_out(Frame& frame) const;
+
+    // Register and memory views, for hosts, tests and tools.
+    const Sequencer& sequencer() const { return sequencer_; }
+    const Crtc& crtc() const { return crtc_; }
+    const Dac& dac() const { return dac_; }
+    const Planes& planes() const { return planes_; }
+    std::uint8_t misc_output() const { return misc_output_; }
+    std::uint8_t graphics(int i) const { return graphics_[i & 0x0F]; }
+    std::uint8_t attribute(int i) const { return attribute_[i & 0x1F]; }
+
+    // Every port access in order, when a sink is given (nullptr: off).
+    void set_trace(std::vector<IoEvent>* sink) { trace_ = sink; }
+
+private:
+    std::uint8_t input_status_1();
+    void timing_may_have_changed();
+    void schedule_next_retrace();
+    int line_at(std::int64_t t_ps) const;
+
+    Planes planes_;
+    Sequencer sequencer_;
+    Crtc crtc_;
+    Dac dac_;
+    std::uint8_t misc_output_ = 0;
+    std::uint8_t feature_control_ = 0;
+    std::uint8_t graphics_index_ = 0;
+    std::array<std::uint8_t, 16> graphics_{};
+    bool attribute_flip_flop_data_ = false;
+    std::uint8_t attribute_index_ = 0;
+    std::array<std::uint8_t, 32> attribute_{};
+
+    Timing timing_;
+    std::int64_t now_ps_ = 0;
+    std::int64_t frame_start_ps_ = 0;  // when line 0 of the current frame began
+    std::int64_t next_retrace_ps_ = 0;
+    std::uint64_t retrace_count_ = 0;
+    std::uint32_t latched_start_ = 0;
+    RetraceHandler on_retrace_;
+    std::vector<IoEvent>* trace_ = nullptr;
+};
+
+}  // namespace vga

@@ -1,0 +1,3 @@
+#include "warpfield/warpfield.hpp"
+
+void frame_loop() {}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds everything and runs every test.
+#   scripts/test.sh          the tests
+#   SANITIZE=1 scripts/test.sh   the same under AddressSanitizer and UBSan
+#   FUZZ_RUNS=N scripts/test.sh  also throw N random inputs at the adapter (clang)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+WITH_FUZZER=$([[ -n "${FUZZ_RUNS:-}" ]] && echo 1 || echo 0) scripts/install-deps.sh
+
+jobs=$(nproc)
+if [[ "${SANITIZE:-0}" == 1 ]]; then
+    dir=build-sanitize
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVGA_SANITIZE=ON -DVGA_BENCH=OFF >/dev/null
+else
+    dir=build-test
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+ninja -C "$dir"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+
+if [[ -n "${FUZZ_RUNS:-}" ]]; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGA_FUZZ=ON -DVGA_TESTS=OFF -DVGA_BENCH=OFF \
+        -DVGA_WINDOW=OFF -DVGA_TERMINAL=OFF >/dev/null
+    ninja -C build-fuzz adapter_fuzz
+    # Work on a copy: libFuzzer adds what it finds to the first corpus folder.
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
+    cp fuzz/corpus/* "$corpus"/
+    build-fuzz/fuzz/adapter_fuzz -runs="$FUZZ_RUNS" -max_len=4096 -seed=1 "$corpus"
+fi

@@ -1,0 +1,239 @@
+// The platform: command line, key scripts, the clock and its spin handling,
+// the keyboard buffer, the headless key rules and the video services.
+#include <gtest/gtest.h>
+
+#include "display/os2.hpp"
+#include "display/port_io.hpp"
+#include "platform/options.hpp"
+#include "tests/support/machine_fixture.hpp"
+
+namespace {
+
+using platform::parse_options;
+using test_support::FreshMachine;
+
+TEST(Options, GoodCommandLines) {
+    using platform::ClockKind;
+    using platform::DisplayKind;
+    const auto none = parse_options({"--display", "none", "--clock=real", "--frames", "12",
+                                     "--keys", "up +3 x", "--record", "a.gif", "--frames-dir", "d",
+                                     "--screenshot=s.png", "--trace-io", "t.txt"});
+    ASSERT_EQ(none.error, "");
+    EXPECT_EQ(none.options.display, DisplayKind::none);
+    EXPECT_EQ(none.options.clock, ClockKind::real);
+    EXPECT_EQ(none.options.frames, 12u);
+    ASSERT_TRUE(none.options.keys);
+    EXPECT_EQ(none.options.keys->steps.size(), 3u);
+    EXPECT_EQ(none.options.record_gif, "a.gif");
+    EXPECT_EQ(none.options.frames_dir, "d");
+    EXPECT_EQ(none.options.screenshot_png, "s.png");
+    EXPECT_EQ(none.options.trace_io, "t.txt");
+    const auto plain = parse_options({});
+    EXPECT_EQ(plain.error, "");
+    EXPECT_EQ(plain.options.display, DisplayKind::automatic);
+    EXPECT_FALSE(plain.options.keys);
+    EXPECT_TRUE(parse_options({"--help"}).options.help);
+    EXPECT_TRUE(parse_options({"--keys", ""}).options.keys);  // an empty script is a script
+}
+
+TEST(Options, BadCommandLinesNameTheWordAtFault) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string must_mention;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"extra"}, "'extra'"},
+        {{"--display", "tv"}, "'tv'"},
+        {{"--display"}, "--display needs a value"},
+        {{"--clock", "fast"}, "'fast'"},
+        {{"--frames", "0"}, "'0'"},
+        {{"--frames", "10x"}, "'10x'"},
+        {{"--frames", "-3"}, "'-3'"},
+        {{"--record", "out.png"}, "'out.png'"},
+        {{"--screenshot", "shot.gif"}, "'shot.gif'"},
+        {{"--keys", "up sideways"}, "'sideways'"},
+        {{"--keys", "+x"}, "'+x'"},
+        {{"--keys", "+5junk"}, "'+5junk'"},
+        {{"--frames-dir", ""}, "--frames-dir needs a value"},
+        {{"--help=yes"}, "--help takes no value"},
+    };
+    for (const Case& c : cases) {
+        const auto r = parse_options(c.args);
+        EXPECT_NE(r.error.find(c.must_mention), std::string::npos)
+            << "error: '" << r.error << "' should mention " << c.must_mention;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(KeyScript, WordsBecomeKeysAndPauses) {
+    platform::KeyScript s;
+    std::string error;
+    ASSERT_TRUE(platform::parse_key_script("  a  esc +10 kp-left M space ", &s, &error));
+    ASSERT_EQ(s.steps.size(), 6u);
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[0]).ch, 'a');
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[1]), host::keys::escape);
+    EXPECT_EQ(std::get<platform::Pause>(s.steps[2]).retraces, 10u);
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[3]), host::keys::kp_left);
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[4]), (host::KeyRecord{'M', 0x32, 0x40}));
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[5]), host::keys::space);
+}
+
+// A machine in mode 13h at the start of a frame's display period.
+struct Clock : testing::Test {
+    FreshMachine m;
+    std::vector<vga::IoEvent> adapter_io;
+    void SetUp() override {
+        m.machine().set_mode_13h();
+        m.adapter().set_trace(&adapter_io);
+    }
+    int status_reads() const {
+        return static_cast<int>(std::count_if(adapter_io.begin(), adapter_io.end(), [](const auto& e) {
+            return e.port == 0x3DA && !e.write;
+        }));
+    }
+};
+
+TEST_F(Clock, WaitingForRetraceJumpsToItsStartInsteadOfSpinning) {
+    m.adapter().advance_to(m.adapter().next_retrace_start_ps() + m.adapter().timing().frame_ps() / 2);
+    const auto frames = m.machine().displayed_frames();
+    while ((port_in8(0x3DA) & 8) == 0) {
+    }
+    EXPECT_TRUE(m.adapter().in_vertical_retrace());
+    EXPECT_EQ(m.machine().displayed_frames(), frames + 1);
+    EXPECT_LE(status_reads(), 2);
+    // The retrace start itself is where it stopped, give or take one port access.
+    EXPECT_LT(m.adapter().now_ps() - (m.adapter().next_retrace_start_ps() - m.adapter().timing().frame_ps()),
+              2 * platform::port_access_ps);
+}
+
+TEST_F(Clock, AFirstReadIsNeverASpin) {
+    // Outside the retrace, "wait until no retrace" must return at once, not
+    // wait for the next retrace to end: that would lose a frame.
+    port_out8(0x3D4, 0x0C);
+    const auto before = m.adapter().retrace_count();
+    EXPECT_EQ(port_in8(0x3DA) & 8, 0);
+    EXPECT_EQ(m.adapter().retrace_count(), before);
+}
+
+TEST_F(Clock, WaitRetraceServiceReturnsAtTheRetrace) {
+    port_wait_retrace(0x3DA, 8);
+    EXPECT_TRUE(m.adapter().in_vertical_retrace());
+    EXPECT_EQ(m.trace_lines(), std::vector<std::string>{"wait 3da 08"});
+}
+
+TEST_F(Clock, EveryAccessMovesVirtualTime) {
+    const auto t0 = m.adapter().now_ps();
+    port_out8(0x3C4, 2);
+    EXPECT_EQ(m.adapter().now_ps() - t0, platform::port_access_ps);
+    const auto t1 = m.adapter().now_ps();
+    fill_bytes(video_pointer::window(), 0, 100);
+    EXPECT_EQ(m.adapter().now_ps() - t1, 100 * platform::video_byte_ps);
+}
+
+TEST(Keyboard, HostKeysBeyondSixteenAreDroppedScriptKeysWait) {
+    FreshMachine m;
+    for (int i = 0; i < 17; ++i) {
+        m.machine().keyboard().push(host::key_for_char('a'));
+    }
+    EXPECT_EQ(m.machine().keyboard().dropped(), 1u);
+
+    std::string script;
+    for (char c = 'a'; c <= 't'; ++c) {  // 20 keys, no pause
+        script += c;
+        script += ' ';
+    }
+    FreshMachine s = test_support::with_keys(script);
+    std::string got;
+    for (int i = 0; i < 20; ++i) {
+        got += static_cast<char>(read_key(0, 0, 0));
+    }
+    EXPECT_EQ(got, "abcdefghijklmnopqrst");
+}
+
+TEST(Keyboard, HeadlessRules) {
+    struct Case {
+        const char* name;
+        test_support::MachineOptions options;
+        bool wait;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no script: a wait gets Enter", {}, true, 13},
+        {"no script: a poll gets nothing", {}, false, -1},
+        {"script done, no --frames: Escape", {"", true}, false, 27},
+        {"script done, --frames: a wait gets Enter", {"", true, 50}, true, 13},
+        {"script done, --frames: a poll gets nothing", {"", true, 50}, false, -1},
+        {"a pause passes before the key", {"+3 x", true}, true, 'x'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshMachine m(c.options);
+        EXPECT_EQ(read_key(0, c.wait, 0), c.expected);
+    }
+}
+
+TEST(Keyboard, PausesCountRetracesAndFramesTypeEscape) {
+    FreshMachine m(test_support::MachineOptions{"+5 x", true, 0, false});
+    EXPECT_EQ(read_key(0, 1, 0), 'x');
+    EXPECT_EQ(m.adapter().retrace_count(), 5u);
+
+    FreshMachine f(test_support::MachineOptions{"", false, 3, false});
+    f.machine().set_mode_13h();
+    int polls = 0;
+    while (read_key(0, 0, 0) != 27) {
+        port_wait_retrace(0x3DA, 8);
+        while (port_in8(0x3DA) & 8) {
+        }
+        ++polls;
+    }
+    EXPECT_EQ(f.machine().displayed_frames(), 3u);
+    EXPECT_LE(polls, 4);
+}
+
+TEST(VideoServices, ModeSwitchAndWindow) {
+    FreshMachine m;
+    VIOMODEINFO text{};
+    text.cb = 12;
+    text.fbType = 1;
+    text.color = 4;
+    text.hres = 720;
+    text.vres = 400;
+    EXPECT_NE(VioSetMode(&text, 0), 0u);
+    EXPECT_FALSE(m.machine().graphics());
+
+    VIOMODEINFO mode{};
+    mode.cb = 12;
+    mode.fbType = 3;
+    mode.color = 8;
+    mode.col = 40;
+    mode.row = 25;
+    mode.hres = 320;
+    mode.vres = 200;
+    EXPECT_EQ(VioSetMode(&mode, 0), 0u);
+    EXPECT_TRUE(m.machine().graphics());
+    EXPECT_TRUE(m.adapter().sequencer().chain4());
+
+    VIOPHYSBUF bad{};
+    bad.pBuf = 0x100000;
+    bad.cb = 128000;
+    EXPECT_NE(VioGetPhysBuf(&bad, 0), 0u);
+    VIOPHYSBUF buffer{};
+    buffer.pBuf = 0xA0000;
+    buffer.cb = 128000;
+    ASSERT_EQ(VioGetPhysBuf(&buffer, 0), 0u);
+    const video_pointer window = DosSelToFlat(buffer.asel[0] * 65536u);
+    ASSERT_TRUE(window);
+    window[5] = 0x42;
+    EXPECT_EQ(m.adapter().planes().at(1, 4), 0x42);  // chained: plane 5 & 3, offset 5 & ~3
+
+    // Stores that miss the window are dropped and counted, never made.
+    const auto dropped = m.adapter().planes().dropped_writes();
+    DosSelToFlat(0x12340000u)[0] = 1;  // a selector nobody handed out
+    window[-1] = 1;
+    window[65536] = 1;
+    fill_bytes(window + 65000, 7, 1000);
+    EXPECT_EQ(m.adapter().planes().dropped_writes(), dropped + 3 + 464);
+}
+
+}  // namespace

@@ -98,6 +98,7 @@ bool Machine::open_outputs(std::string* error) {
     if (!config_.trace_io.empty()) {
         trace_partial_ = config_.trace_io + ".partial";
         trace_file_ = std::fopen(trace_partial_.c_str(), "w");
+        tracing_ = true;
         if (!trace_file_) {
             *error = "cannot write I/O trace " + config_.trace_io + ": " + std::strerror(errno) +
                      " (choose a writable path)";
@@ -117,15 +118,6 @@ std::int64_t Machine::wall_ps() const {
 }
 
 void Machine::advance_wall() { adapter_.advance_to(wall_ps()); }
-
-void Machine::charge(std::int64_t ps) {
-    if (virtual_clock_) {
-        virtual_ps_ += ps;
-        adapter_.advance_to(virtual_ps_);
-    } else {
-        advance_wall();
-    }
-}
 
 void Machine::sleep_until(std::int64_t t_ps) {
     for (;;) {
@@ -186,32 +178,14 @@ std::uint8_t Machine::status_read(std::uint16_t port) {
 
 std::uint8_t Machine::port_in8(std::uint16_t port) {
     const std::uint8_t v = status_read(port);
-    if (call_trace_ || trace_file_) {
+    if (tracing_) {
         record({PortCall::in8, port, v});
     }
     return v;
 }
 
-void Machine::port_out8(std::uint16_t port, std::uint8_t value) {
-    last_access_was_status_ = false;
-    if (call_trace_ || trace_file_) {
-        record({PortCall::out8, port, value});
-    }
-    charge(port_access_ps);
-    adapter_.out8(port, value);
-}
-
-void Machine::port_out16(std::uint16_t port, std::uint16_t value) {
-    last_access_was_status_ = false;
-    if (call_trace_ || trace_file_) {
-        record({PortCall::out16, port, value});
-    }
-    charge(port_access_ps);
-    adapter_.out16(port, value);
-}
-
 void Machine::port_wait_retrace(std::uint16_t port, std::uint8_t mask) {
-    if (call_trace_ || trace_file_) {
+    if (tracing_) {
         record({PortCall::wait, port, mask});
     }
     while ((status_read(port) & mask) == 0) {
@@ -220,7 +194,7 @@ void Machine::port_wait_retrace(std::uint16_t port, std::uint8_t mask) {
 
 void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count) {
     last_access_was_status_ = false;
-    if (call_trace_ || trace_file_) {
+    if (tracing_) {
         record({PortCall::dac, port, count});
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -230,16 +204,6 @@ void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::u
 }
 
 // ---- video memory ----------------------------------------------------------
-
-void Machine::video_store(std::int32_t offset, std::uint8_t value) {
-    last_access_was_status_ = false;
-    charge(video_byte_ps);
-    if (offset < 0) {
-        video_store_dropped(1);
-        return;
-    }
-    adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
-}
 
 void Machine::video_store_dropped(std::uint32_t count) {
     // Dropped stores still take their bus time: the CPU made them.
@@ -437,6 +401,7 @@ bool Machine::finish(std::string* error) {
     if (trace_file_) {
         const bool written = std::fclose(trace_file_) == 0;
         trace_file_ = nullptr;
+        tracing_ = call_trace_ != nullptr;
         if (!written || std::rename(trace_partial_.c_str(), config_.trace_io.c_str()) != 0) {
             *error = "cannot finish I/O trace " + config_.trace_io + ": " + std::strerror(errno);
             std::remove(trace_partial_.c_str());

@@ -73,13 +73,35 @@ public:
 
     // The port library.
     std::uint8_t port_in8(std::uint16_t port);
-    void port_out8(std::uint16_t port, std::uint8_t value);
-    void port_out16(std::uint16_t port, std::uint16_t value);
+    void port_out8(std::uint16_t port, std::uint8_t value) {
+        last_access_was_status_ = false;
+        if (tracing_) {
+            record({PortCall::out8, port, value});
+        }
+        charge(port_access_ps);
+        adapter_.out8(port, value);
+    }
+    void port_out16(std::uint16_t port, std::uint16_t value) {
+        last_access_was_status_ = false;
+        if (tracing_) {
+            record({PortCall::out16, port, value});
+        }
+        charge(port_access_ps);
+        adapter_.out16(port, value);
+    }
     void port_wait_retrace(std::uint16_t port, std::uint8_t mask);
     void port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
 
     // CPU stores into the video window (offsets outside it are dropped).
-    void video_store(std::int32_t offset, std::uint8_t value);
+    void video_store(std::int32_t offset, std::uint8_t value) {
+        last_access_was_status_ = false;
+        charge(video_byte_ps);
+        if (offset < 0) {
+            video_store_dropped(1);
+            return;
+        }
+        adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
+    }
     void video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count);
     void video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count);
     void video_store_dropped(std::uint32_t count);
@@ -87,7 +109,16 @@ public:
     // Video services.
     bool graphics() const { return graphics_; }
     void set_mode_13h();  // the mode switch: opens the picture or ends the run
-    void charge(std::int64_t ps);
+    // Moves the beam on by the cost of an access (virtual clock) or to the
+    // wall-clock time (real clock).
+    void charge(std::int64_t ps) {
+        if (virtual_clock_) {
+            virtual_ps_ += ps;
+            adapter_.advance_to(virtual_ps_);
+        } else {
+            advance_wall();
+        }
+    }
 
     // Keyboard: one KbdCharIn. Returns false when the call fails.
     bool char_in(host::KeyRecord* key, bool wait);
@@ -100,7 +131,10 @@ public:
     int grant_ports_result = 0;
 
     // Tests and tools: every port-library call, in order.
-    void set_call_trace(std::vector<PortCall>* sink) { call_trace_ = sink; }
+    void set_call_trace(std::vector<PortCall>* sink) {
+        call_trace_ = sink;
+        tracing_ = call_trace_ || trace_file_;
+    }
     std::uint64_t displayed_frames() const { return displayed_frames_; }
     const vga::Frame& last_frame() const { return frame_; }
     // Tests: a copy of every displayed frame.
@@ -155,6 +189,7 @@ private:
     std::FILE* trace_file_ = nullptr;
     std::string trace_partial_;
     std::vector<PortCall>* call_trace_ = nullptr;
+    bool tracing_ = false;  // call_trace_ or trace_file_
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     bool outputs_failed_ = false;
     std::string output_error_;

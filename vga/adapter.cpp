@@ -1,5 +1,6 @@
 #include "vga/adapter.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 
@@ -213,8 +214,10 @@ int Adapter::line_at(std::int64_t t_ps) const {
 }
 
 void Adapter::schedule_next_retrace() {
+    const std::int64_t frame_end = frame_start_ps_ + timing_.frame_ps();
     if (!timing_.has_retrace()) {
         next_retrace_ps_ = never;
+        next_event_ps_ = frame_end;
         return;
     }
     std::int64_t r = frame_start_ps_ + timing_.retrace_start_line * timing_.line_ps;
@@ -222,9 +225,10 @@ void Adapter::schedule_next_retrace() {
         r += timing_.frame_ps();
     }
     next_retrace_ps_ = r;
+    next_event_ps_ = std::min(r, frame_end);
 }
 
-void Adapter::advance_to(std::int64_t t_ps) {
+void Adapter::advance_through_events(std::int64_t t_ps) {
     if (t_ps <= now_ps_) {
         return;
     }
@@ -246,6 +250,7 @@ void Adapter::advance_to(std::int64_t t_ps) {
     if (now_ps_ - frame_start_ps_ >= frame) {
         frame_start_ps_ += (now_ps_ - frame_start_ps_) / frame * frame;
     }
+    next_event_ps_ = std::min(next_retrace_ps_, frame_start_ps_ + frame);
 }
 
 void Adapter::timing_may_have_changed() {

@@ -58,7 +58,17 @@ public:
     // Time. advance_to never goes backwards; it runs the retrace handler once
     // for every retrace start it passes, with now_ps() at that retrace.
     std::int64_t now_ps() const { return now_ps_; }
-    void advance_to(std::int64_t t_ps);
+    void advance_to(std::int64_t t_ps) {
+        // Between a frame's start and its next event (retrace start or frame
+        // end) moving time is all there is to do.
+        if (t_ps < next_event_ps_) {
+            if (t_ps > now_ps_) {
+                now_ps_ = t_ps;
+            }
+            return;
+        }
+        advance_through_events(t_ps);
+    }
     std::int64_t next_retrace_start_ps() const { return next_retrace_ps_; }
     // The next time after now at which input status bit 3 changes, if ever.
     std::optional<std::int64_t> next_retrace_edge_ps() const;
@@ -88,6 +98,7 @@ public:
     void set_trace(std::vector<IoEvent>* sink) { trace_ = sink; }
 
 private:
+    void advance_through_events(std::int64_t t_ps);
     std::uint8_t input_status_1();
     void timing_may_have_changed();
     void schedule_next_retrace();
@@ -109,6 +120,7 @@ private:
     std::int64_t now_ps_ = 0;
     std::int64_t frame_start_ps_ = 0;  // when line 0 of the current frame began
     std::int64_t next_retrace_ps_ = 0;
+    std::int64_t next_event_ps_ = 0;  // the sooner of next_retrace_ps_ and the frame's end
     std::uint64_t retrace_count_ = 0;
     std::uint32_t latched_start_ = 0;
     RetraceHandler on_retrace_;

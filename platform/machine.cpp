@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "host/png_writer.hpp"
@@ -120,12 +120,20 @@ std::int64_t Machine::wall_ps() const {
 void Machine::advance_wall() { adapter_.advance_to(wall_ps()); }
 
 void Machine::sleep_until(std::int64_t t_ps) {
+    // Hosts wait for events with millisecond resolution at best; the last
+    // stretch before the edge is slept precisely, without the host.
+    constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
     for (;;) {
         const std::int64_t left = t_ps - wall_ps();
         if (left <= 0) {
             return;
         }
-        take_events(host_->wait(left / 1000));
+        if (left > host_wait_margin_ps) {
+            take_events(host_->wait((left - host_wait_margin_ps / 2) / 1000));
+            continue;
+        }
+        timespec ts{0, static_cast<long>(left / 1000)};
+        nanosleep(&ts, nullptr);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace host {
@@ -49,9 +50,16 @@ GifRecorder::~GifRecorder() {
 bool GifRecorder::open(const std::string& path, std::string* error) {
     path_ = path;
     partial_ = path + ".partial";
+    // Opened here rather than by giflib, which would make the file private
+    // (0600): a recording gets the permissions the user's umask gives.
+    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     int err = 0;
-    impl_->gif = EGifOpenFileName(partial_.c_str(), false, &err);
+    impl_->gif = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &err);
     if (!impl_->gif) {
+        if (fd >= 0) {
+            ::close(fd);
+            unlink(partial_.c_str());
+        }
         *error = "cannot write recording " + path + ": " + std::strerror(errno) +
                  " (choose a writable path)";
         return false;

@@ -1,0 +1,346 @@
+// The terminal host: the terminal is the console until the mode switch, then
+// shows the picture with chafa's character art on the alternate screen. Keys
+// are read raw (no echo, no line editing) from the start through libtermkey;
+// Ctrl-C still raises SIGINT, which the platform handles.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <termkey.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/host.hpp"
+#include "host/terminal/terminal_keys.hpp"
+#include "host/terminal/terminal_picture.hpp"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int input_fd = STDIN_FILENO;
+constexpr int output_fd = STDOUT_FILENO;
+
+// A lone Escape byte is the Escape key once this long passes without the rest
+// of an escape sequence.
+constexpr int escape_delay_ms = 50;
+
+// Below this the picture is too coarse to be worth showing: 15 rows of cells
+// make 30 lines of half blocks.
+constexpr int min_columns = 40;
+constexpr int min_rows = 15;
+
+// Alternate screen with its own cursor save (1049), cursor hidden, cleared.
+constexpr std::string_view enter_picture = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+// Everything a run may have changed, undone in one write: attributes, cursor,
+// alternate screen, and the application keypad mode libtermkey switched on
+// (DECCKM and DECKPNM back to normal, as a shell expects).
+constexpr char restore_picture[] = "\x1b[0m\x1b[?25h\x1b[?1049l\x1b[?1l\x1b>";
+constexpr char restore_keypad[] = "\x1b[?1l\x1b>";
+
+// Set by SIGWINCH, read by the host's calls.
+std::atomic<bool> window_changed{false};
+void on_sigwinch(int) {
+    window_changed.store(true);
+}
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+bool same_terminal(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return ::isatty(a) && ::isatty(b) && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 &&
+           S_ISCHR(sa.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+class TerminalHost final : public Host {
+public:
+    bool open(std::string* why);
+    ~TerminalHost() override;
+
+    void console_write(std::string_view text) override;
+    bool holds_output() const override { return graphics_ && !shut_down_.load(); }
+    bool begin_graphics(std::string* why) override;
+    void present(const vga::Frame& frame) override;
+    Events pump() override;
+    Events wait(std::int64_t timeout_ns) override;
+    void shutdown() override;
+    std::string held_output() override { return std::exchange(held_, {}); }
+
+private:
+    void read_keys(Events& out, bool input_ready);
+    void notice_resize();
+
+    TermKey* termkey_ = nullptr;
+    struct termios saved_termios_ {};
+    struct sigaction saved_sigwinch_ {};
+    bool sigwinch_installed_ = false;
+    ChafaCanvasMode colours_ = CHAFA_CANVAS_MODE_INDEXED_240;
+    std::unique_ptr<TerminalPicture> picture_;
+
+    // Read by shutdown(), which may run in a signal handler: lock-free atomics,
+    // set after the plain data they guard.
+    std::atomic<bool> shut_down_{false};
+    std::atomic<bool> screen_owned_{false};
+    std::atomic<bool> termios_changed_{false};
+    std::atomic<bool> keypad_changed_{false};
+
+    bool graphics_ = false;
+    std::string held_;
+
+    // A partial key sequence (a lone Escape so far) waiting for the escape delay.
+    bool escape_waiting_ = false;
+    Clock::time_point escape_since_{};
+};
+
+bool TerminalHost::open(std::string* why) {
+    auto fail = [&](std::string reason) {
+        if (why) {
+            *why = std::move(reason);
+        }
+        return false;
+    };
+    if (!same_terminal(input_fd, output_fd)) {
+        return fail("standard input and output are not the same terminal");
+    }
+    if (::tcgetattr(input_fd, &saved_termios_) != 0) {
+        return fail(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
+    }
+    // Raw keys: no echo, no line editing, no flow control, CR kept as CR.
+    // ISIG stays so that Ctrl-C raises SIGINT for the platform to handle; the
+    // quit and suspend characters are switched off, since a core dump or a
+    // stopped process would leave the terminal raw.
+    struct termios raw = saved_termios_;
+    raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);
+    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    raw.c_lflag |= ISIG;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    termios_changed_.store(true);
+    if (::tcsetattr(input_fd, TCSANOW, &raw) != 0) {
+        const std::string reason =
+            std::string("cannot set the terminal's mode: ") + std::strerror(errno);
+        shutdown();
+        return fail(reason);
+    }
+    termkey_ = termkey_new(input_fd, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP);
+    if (!termkey_) {
+        shutdown();
+        return fail("cannot read keys from the terminal (libtermkey)");
+    }
+    keypad_changed_.store(true);  // libtermkey has sent the keypad-transmit sequence
+    termkey_set_waittime(termkey_, escape_delay_ms);
+
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+        colours_ = CHAFA_CANVAS_MODE_TRUECOLOR;
+    }
+    return true;
+}
+
+TerminalHost::~TerminalHost() {
+    shutdown();
+    picture_.reset();
+    if (termkey_) {
+        // Writes libtermkey's own keypad reset and leaves termios alone
+        // (NOTERMIOS); shutdown() has already restored the settings.
+        termkey_destroy(termkey_);
+    }
+}
+
+// Only async-signal-safe calls (write, tcsetattr, tcflush, sigaction,
+// nanosleep) on data prepared in advance, so the platform may call this from a
+// signal handler.
+void TerminalHost::shutdown() {
+    if (shut_down_.exchange(true)) {
+        return;
+    }
+    const bool keypad = keypad_changed_.exchange(false);
+    if (screen_owned_.exchange(false)) {
+        picture_->silence();  // no more art after the restore sequence
+        write_all(output_fd, restore_picture, sizeof restore_picture - 1);
+    } else if (keypad) {
+        write_all(output_fd, restore_keypad, sizeof restore_keypad - 1);
+    }
+    if (termios_changed_.exchange(false)) {
+        ::tcflush(input_fd, TCIFLUSH);  // keys typed at the picture are not for the shell
+        ::tcsetattr(input_fd, TCSANOW, &saved_termios_);
+    }
+    if (sigwinch_installed_) {
+        ::sigaction(SIGWINCH, &saved_sigwinch_, nullptr);
+    }
+}
+
+void TerminalHost::console_write(std::string_view text) {
+    // Before the mode switch the platform writes to the terminal itself.
+    if (holds_output()) {
+        held_.append(text);
+    }
+}
+
+bool TerminalHost::begin_graphics(std::string* why) {
+    if (shut_down_.load()) {
+        if (why) {
+            *why = "the terminal has been given back";
+        }
+        return false;
+    }
+    struct winsize ws {};
+    if (::ioctl(output_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+        if (why) {
+            *why = "cannot tell the terminal's size";
+        }
+        return false;
+    }
+    if (ws.ws_col < min_columns || ws.ws_row < min_rows) {
+        if (why) {
+            *why = "the terminal is " + std::to_string(ws.ws_col) + "x" +
+                   std::to_string(ws.ws_row) + " characters; the picture needs at least " +
+                   std::to_string(min_columns) + "x" + std::to_string(min_rows);
+        }
+        return false;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = on_sigwinch;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a resize wakes wait()'s poll
+    window_changed.store(false);
+    sigwinch_installed_ = ::sigaction(SIGWINCH, &action, &saved_sigwinch_) == 0;
+
+    std::fflush(stdout);  // whatever the platform printed goes to the main screen
+    write_all(output_fd, enter_picture.data(), enter_picture.size());
+    picture_ = std::make_unique<TerminalPicture>(output_fd, colours_);
+    screen_owned_.store(true);
+    graphics_ = true;
+    return true;
+}
+
+void TerminalHost::present(const vga::Frame& frame) {
+    if (!graphics_ || shut_down_.load() || frame.width <= 0 || frame.height <= 0) {
+        return;
+    }
+    notice_resize();
+    picture_->show(frame);
+}
+
+void TerminalHost::notice_resize() {
+    if (graphics_ && window_changed.exchange(false)) {
+        picture_->redraw();
+    }
+}
+
+void TerminalHost::read_keys(Events& out, bool input_ready) {
+    if (input_ready) {
+        if (termkey_advisereadable(termkey_) == TERMKEY_RES_EOF) {
+            out.quit = true;  // the terminal has gone
+        }
+    }
+    TermKeyKey key;
+    for (;;) {
+        const TermKeyResult result = termkey_getkey(termkey_, &key);
+        if (result == TERMKEY_RES_KEY) {
+            escape_waiting_ = false;
+            const auto records = keys_for_termkey(key);
+            out.keys.insert(out.keys.end(), records.begin(), records.end());
+            continue;
+        }
+        if (result == TERMKEY_RES_AGAIN) {
+            // A partial sequence (a lone Escape so far): give it the delay.
+            const auto now = Clock::now();
+            if (!escape_waiting_) {
+                escape_waiting_ = true;
+                escape_since_ = now;
+            } else if (now - escape_since_ >= std::chrono::milliseconds(escape_delay_ms)) {
+                escape_waiting_ = false;
+                if (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) {
+                    const auto records = keys_for_termkey(key);
+                    out.keys.insert(out.keys.end(), records.begin(), records.end());
+                }
+                continue;
+            }
+        } else if (result == TERMKEY_RES_EOF) {
+            out.quit = true;
+        }
+        return;
+    }
+}
+
+Events TerminalHost::pump() {
+    Events out;
+    if (shut_down_.load()) {
+        return out;
+    }
+    pollfd fd{input_fd, POLLIN, 0};
+    const bool ready = ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP));
+    read_keys(out, ready);
+    notice_resize();
+    return out;
+}
+
+Events TerminalHost::wait(std::int64_t timeout_ns) {
+    const auto deadline =
+        Clock::now() + std::chrono::nanoseconds(std::max<std::int64_t>(timeout_ns, 0));
+    for (;;) {
+        Events out = pump();
+        const auto now = Clock::now();
+        if (shut_down_.load() || !out.keys.empty() || out.quit || now >= deadline) {
+            return out;
+        }
+        auto until = deadline;
+        if (escape_waiting_) {
+            until = std::min(until, escape_since_ + std::chrono::milliseconds(escape_delay_ms));
+        }
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        pollfd fd{input_fd, POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000)));
+        // Whatever woke us (a key, the escape delay, a resize or the
+        // deadline), the next pump() sorts it out.
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_terminal_host(const HostOptions&, std::string* why) {
+    auto terminal = std::make_unique<TerminalHost>();
+    if (!terminal->open(why)) {
+        return nullptr;
+    }
+    return terminal;
+}
+
+bool terminal_reachable() {
+    return same_terminal(input_fd, output_fd);
+}
+
+}  // namespace host

@@ -78,17 +78,21 @@ BENCHMARK(BM_DrawTile);
 // the virtual clock never sleeps.
 void BM_ScrollLoopPerFrame(benchmark::State& state) {
     const auto frames = state.range(0);
+    double frames_shown = 0;  // counted from the adapter's retraces, not assumed
     for (auto _ : state) {
         state.PauseTiming();
         install_fresh_machine("+" + std::to_string(frames - 1));
         enter_planar_mode();
+        const std::uint64_t retraces_before = platform::machine().adapter().retrace_count();
         state.ResumeTiming();
         scroll_loop();
+        frames_shown +=
+            static_cast<double>(platform::machine().adapter().retrace_count() - retraces_before);
     }
     platform::install_machine(nullptr);
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * frames / 1e9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames"] = frames_shown / static_cast<double>(state.iterations());
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        frames_shown / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScrollLoopPerFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

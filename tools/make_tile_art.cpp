@@ -1191,12 +1191,13 @@ void add_corner(Tile& tile, bool left_side) {
 Tile window_wall_tile(bool left_side) {
     Tile tile = wall_tile();
     add_corner(tile, left_side);
-    // Green shutters on both sides.
+    // Green slatted shutters on both sides, outlined on the side away from the window.
     for (const int x0 : {5, 23}) {
+        const int outer = x0 < 16 ? x0 + 3 : x0;
         for (int y = 5; y <= 20; ++y) {
             for (int x = x0; x < x0 + 4; ++x) {
                 Colour c = (y - 5) % 3 == 2 ? greens[2] : (x == x0 ? greens[6] : greens[4]);
-                if (y == 5 || y == 20 || x == x0 + 3 - (x0 == 5 ? 0 : 3)) {
+                if (y == 5 || y == 20 || x == outer) {
                     c = greens[1];
                 }
                 tile.at(x, y) = c;
@@ -1283,16 +1284,14 @@ Tile door_tile() {
     tile.at(19, 18) = yellow;
     tile.at(19, 19) = orange;
     tile.at(20, 19) = browns[0];
+    // The step: a lit top edge, its tread, and a front face of two stones.
     for (int y = 28; y < tile_px; ++y) {
         for (int x = 7; x <= 24; ++x) {
-            Colour c = y == 28 ? greys[5] : (y < 30 ? greys[4] : greys[2]);
+            double t = y == 28 ? 1.0 : (y < 30 ? 0.8 : 0.4);
             if (x == 7 || x == 24 || (y >= 30 && (x == 15 || x == 16))) {
-                c = greys[1];
+                t = 0.2;
             }
-            tile.at(x, y) = pick(greys,
-                                 (std::find(greys.begin(), greys.end(), c) - greys.begin()) / 5.0 +
-                                     0.12 * (hash01(x, y, 152) - 0.5),
-                                 x, y);
+            tile.at(x, y) = pick(greys, t + 0.12 * (hash01(x, y, 152) - 0.5), x, y);
         }
     }
     // A lantern beside the door.

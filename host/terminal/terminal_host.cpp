@@ -92,22 +92,25 @@ public:
     Events pump() override;
     Events wait(std::int64_t timeout_ns) override;
     void shutdown() override;
+    void restore_from_signal() override { restore(); }
     std::string held_output() override { return std::exchange(held_, {}); }
 
 private:
+    void restore();
     void read_keys(Events& out, bool input_ready);
     void notice_resize();
 
     TermKey* termkey_ = nullptr;
     struct termios saved_termios_ {};
     struct sigaction saved_sigwinch_ {};
-    bool sigwinch_installed_ = false;
     ChafaCanvasMode colours_ = CHAFA_CANVAS_MODE_INDEXED_240;
     std::unique_ptr<TerminalPicture> picture_;
 
-    // Read by shutdown(), which may run in a signal handler: lock-free atomics,
-    // set after the plain data they guard.
+    // Read by restore(), which may run in a signal handler: lock-free atomics,
+    // set after the plain data they guard. Each step of the restore is claimed
+    // by exchanging its flag, so it is done once whoever gets there first.
     std::atomic<bool> shut_down_{false};
+    std::atomic<bool> sigwinch_installed_{false};
     std::atomic<bool> screen_owned_{false};
     std::atomic<bool> termios_changed_{false};
     std::atomic<bool> keypad_changed_{false};
@@ -178,13 +181,25 @@ TerminalHost::~TerminalHost() {
     }
 }
 
-// Only async-signal-safe calls (write, tcsetattr, tcflush, sigaction,
-// nanosleep) on data prepared in advance, so the platform may call this from a
-// signal handler.
+// A stop signal arriving halfway would find the steps claimed and skip them,
+// then end the process with the terminal half restored: hold those signals
+// until the restore is done.
 void TerminalHost::shutdown() {
-    if (shut_down_.exchange(true)) {
-        return;
+    sigset_t stop_signals, previous;
+    sigemptyset(&stop_signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stop_signals, sig);
     }
+    pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+    restore();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Only async-signal-safe calls (write, tcflush, tcsetattr, sigaction,
+// nanosleep) on data prepared in advance: the platform calls this from its
+// signal handlers.
+void TerminalHost::restore() {
+    shut_down_.store(true);
     const bool keypad = keypad_changed_.exchange(false);
     if (screen_owned_.exchange(false)) {
         picture_->silence();  // no more art after the restore sequence
@@ -196,7 +211,7 @@ void TerminalHost::shutdown() {
         ::tcflush(input_fd, TCIFLUSH);  // keys typed at the picture are not for the shell
         ::tcsetattr(input_fd, TCSANOW, &saved_termios_);
     }
-    if (sigwinch_installed_) {
+    if (sigwinch_installed_.exchange(false)) {
         ::sigaction(SIGWINCH, &saved_sigwinch_, nullptr);
     }
 }
@@ -236,7 +251,7 @@ bool TerminalHost::begin_graphics(std::string* why) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a resize wakes wait()'s poll
     window_changed.store(false);
-    sigwinch_installed_ = ::sigaction(SIGWINCH, &action, &saved_sigwinch_) == 0;
+    sigwinch_installed_.store(::sigaction(SIGWINCH, &action, &saved_sigwinch_) == 0);
 
     std::fflush(stdout);  // whatever the platform printed goes to the main screen
     write_all(output_fd, enter_picture.data(), enter_picture.size());

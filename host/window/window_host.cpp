@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -117,7 +116,7 @@ public:
     void shutdown() override;
 
 private:
-    bool closed() const { return !window_ || shut_down_.load(); }
+    bool closed() const { return !window_ || shut_down_; }
     void close_window();
     void handle(const SDL_Event& event, Events& out);
     void toggle_fullscreen();
@@ -137,7 +136,7 @@ private:
     int frame_texture_w_ = 0, frame_texture_h_ = 0;
     int scaled_w_ = 0, scaled_h_ = 0;
     bool video_initialised_ = false;
-    std::atomic<bool> shut_down_{false};
+    bool shut_down_ = false;
 
     TextConsole console_;
     bool graphics_ = false;
@@ -207,12 +206,13 @@ bool WindowHost::open(const HostOptions& options, std::string* why) {
     return true;
 }
 
-// Only marks the host closed: SDL and Xlib calls are not safe in a signal
-// handler (one that interrupts Xlib deadlocks on its lock), and a window needs
-// no restoring after a signal, since the display server removes it when the
-// process ends. The window itself goes when the host is destroyed.
+// Closes the window. A window needs nothing restored after a signal (the
+// display server removes it when the process ends), so restore_from_signal()
+// keeps the default, which does nothing: SDL and Xlib calls are not safe in a
+// signal handler (one that interrupts Xlib deadlocks on its lock).
 void WindowHost::shutdown() {
-    shut_down_.store(true);
+    shut_down_ = true;
+    close_window();
 }
 
 void WindowHost::close_window() {

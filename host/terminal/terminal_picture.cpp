@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/terminal/half_cells.hpp"
+
 namespace host {
 namespace {
 
@@ -44,12 +46,11 @@ TerminalPicture::TerminalPicture(int output_fd, ChafaCanvasMode colours)
     term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), environment);
     g_strfreev(environment);
     symbols_ = chafa_symbol_map_new();
-    // Block elements (half, quarter and eighth blocks) and space: crisp edges,
-    // and in every monospace font of note.
+    // Upper and lower half blocks, full block and space: two pixels a cell,
+    // in every monospace font of note.
     chafa_symbol_map_add_by_tags(
-        symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(
-        symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
+        symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SOLID |
+                                               CHAFA_SYMBOL_TAG_SPACE));
 
     // The worker takes no signals: the platform's handlers and SIGWINCH run
     // on the program's thread, where they can interrupt its waits.
@@ -77,12 +78,13 @@ TerminalPicture::~TerminalPicture() {
 void TerminalPicture::show(const vga::Frame& frame) {
     {
         std::lock_guard lock(mutex_);
-        pending_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-        pending_.palette = frame.palette;
+        // Field by field, so that the pixel buffer's memory is reused.
         pending_.width = frame.width;
         pending_.height = frame.height;
-        pending_.shape_w = frame.width * std::max(frame.aspect_x, 1);
-        pending_.shape_h = frame.height * std::max(frame.aspect_y, 1);
+        pending_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+        pending_.palette = frame.palette;
+        pending_.aspect_x = std::max(frame.aspect_x, 1);
+        pending_.aspect_y = std::max(frame.aspect_y, 1);
         has_pending_ = true;
     }
     wake_.notify_one();
@@ -133,8 +135,9 @@ void TerminalPicture::run() {
         lock.unlock();
         // An unchanged picture is not drawn again (a still scene costs nothing).
         const bool changed =
-            fresh && (current_.pixels != drawn_.pixels || current_.palette != drawn_.palette ||
-                      current_.shape_w != drawn_.shape_w || current_.shape_h != drawn_.shape_h);
+            fresh && (current_.width != drawn_.width || current_.height != drawn_.height ||
+                      current_.pixels != drawn_.pixels || current_.palette != drawn_.palette ||
+                      current_.aspect_x != drawn_.aspect_x || current_.aspect_y != drawn_.aspect_y);
         if ((changed || clear) && !current_.pixels.empty() && !silenced_.load()) {
             draw(current_, clear);
             drawn_ = current_;
@@ -144,26 +147,27 @@ void TerminalPicture::run() {
     }
 }
 
-void TerminalPicture::draw(const Picture& picture, bool clear) {
+void TerminalPicture::draw(const vga::Frame& frame, bool clear) {
     winsize ws{};
     if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
         return;
     }
+    const int shape_w = frame.width * frame.aspect_x;
+    const int shape_h = frame.height * frame.aspect_y;
     out_.clear();
     if (clear || !canvas_ || ws.ws_col != screen_cols_ || ws.ws_row != screen_rows_ ||
-        picture.shape_w != placed_shape_w_ || picture.shape_h != placed_shape_h_) {
+        shape_w != placed_shape_w_ || shape_h != placed_shape_h_) {
         screen_cols_ = ws.ws_col;
         screen_rows_ = ws.ws_row;
-        placed_shape_w_ = picture.shape_w;
-        placed_shape_h_ = picture.shape_h;
+        placed_shape_w_ = shape_w;
+        placed_shape_h_ = shape_h;
         // Cells are about twice as tall as wide; the terminal may say exactly.
         int cell_w = 1, cell_h = 2;
         if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
             cell_w = ws.ws_xpixel / ws.ws_col;
             cell_h = ws.ws_ypixel / ws.ws_row;
         }
-        placed_ = fit_picture(screen_cols_, screen_rows_, cell_w, cell_h, picture.shape_w,
-                              picture.shape_h);
+        placed_ = fit_picture(screen_cols_, screen_rows_, cell_w, cell_h, shape_w, shape_h);
         if (canvas_) {
             chafa_canvas_unref(canvas_);
             canvas_ = nullptr;
@@ -172,28 +176,28 @@ void TerminalPicture::draw(const Picture& picture, bool clear) {
             return;
         }
         ChafaCanvasConfig* config = chafa_canvas_config_new();
-        // The canvas has the picture's 4:3 shape; chafa stretches the pixels to fill it.
         chafa_canvas_config_set_geometry(config, placed_.width, placed_.height);
         chafa_canvas_config_set_canvas_mode(config, colours_);
         chafa_canvas_config_set_symbol_map(config, symbols_);
         // The exact colours of an indexed picture: no dithering, no preprocessing.
         chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
         chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+        // Each cell is one of four symbols over pixels already pooled: the
+        // quickest symbol search does (about 5 ms a picture instead of 10).
+        chafa_canvas_config_set_work_factor(config, 0.0f);
         canvas_ = chafa_canvas_new(config);
         chafa_canvas_config_unref(config);
         out_ += "\x1b[0m\x1b[2J";
     }
 
-    rgba_.resize(picture.pixels.size() * 4);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const vga::Rgb& c = picture.palette[picture.pixels[i]];
-        rgba_[i * 4 + 0] = c.r;
-        rgba_[i * 4 + 1] = c.g;
-        rgba_[i * 4 + 2] = c.b;
-        rgba_[i * 4 + 3] = 0xFF;
+    // One pixel per half cell, in the picture's 4:3 shape through the
+    // canvas's size: chafa only has to pick the colours of each half.
+    pool_half_cells(frame, placed_.width, placed_.height, &rgba_);
+    if (colours_ != CHAFA_CANVAS_MODE_TRUECOLOR) {
+        snap_to_xterm_240(&rgba_);
     }
     chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                                 picture.width, picture.height, picture.width * 4);
+                                 placed_.width, placed_.height * 2, placed_.width * 4);
     GString* art = chafa_canvas_print(canvas_, term_info_);
     // chafa ends each row with a newline; each row goes to its own place instead.
     std::string_view rest(art->str, art->len);

@@ -1,11 +1,10 @@
 // The picture on a terminal: frames turned into character art by chafa on a
-// worker thread, so that the slow conversion (about 10 ms a frame) never
-// holds up the program, which has only 14 ms between retraces at 70 Hz.
+// worker thread, so that the conversion (some 5 ms a frame, more on a big
+// terminal) never holds up the program, which has 14 ms between retraces at 70 Hz.
 #pragma once
 
 #include <chafa.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,14 +40,8 @@ public:
     void silence();
 
 private:
-    struct Picture {
-        std::vector<std::uint8_t> pixels;
-        std::array<vga::Rgb, 256> palette{};
-        int width = 0, height = 0, shape_w = 4, shape_h = 3;
-    };
-
     void run();
-    void draw(const Picture& picture, bool clear);
+    void draw(const vga::Frame& frame, bool clear);
     void write_out();
 
     const int fd_;
@@ -56,7 +49,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    Picture pending_;                // guarded by mutex_
+    vga::Frame pending_;             // guarded by mutex_
     bool has_pending_ = false;       // guarded by mutex_
     bool redraw_requested_ = false;  // guarded by mutex_
     bool stop_ = false;              // guarded by mutex_
@@ -65,8 +58,8 @@ private:
     std::atomic<bool> writing_{false};
 
     // The worker's own.
-    Picture current_;
-    Picture drawn_;
+    vga::Frame current_;
+    vga::Frame drawn_;
     std::chrono::steady_clock::time_point last_draw_{};
     ChafaTermInfo* term_info_ = nullptr;
     ChafaSymbolMap* symbols_ = nullptr;

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/console_font.hpp"
@@ -146,6 +148,12 @@ private:
     bool drawn_cursor_ = false;
     bool frame_pending_ = false;  // a frame came that is not on screen yet
     bool expose_pending_ = true;  // the window needs repainting (resize, expose)
+
+    // A keypad key types a digit with NumLock on and is a cursor key with it
+    // off, and SDL's idea of NumLock can lag the display server's. So a keypad
+    // key-down is held until the next event: if that is the text it typed,
+    // the text is the key.
+    std::optional<KeyRecord> held_keypad_;
     Clock::time_point last_draw_{};
     Clock::duration min_draw_interval_ = Clock::duration(1s) / assumed_refresh_hz;
     Clock::time_point cursor_epoch_ = Clock::now();
@@ -287,6 +295,9 @@ Events WindowHost::pump() {
     while (SDL_PollEvent(&event)) {
         handle(event, out);
     }
+    if (held_keypad_) {  // no text came with it: a cursor key
+        out.keys.push_back(*std::exchange(held_keypad_, std::nullopt));
+    }
     redraw_if_due(Clock::now());
     return out;
 }
@@ -318,6 +329,10 @@ Events WindowHost::wait(std::int64_t timeout_ns) {
 }
 
 void WindowHost::handle(const SDL_Event& event, Events& out) {
+    if (held_keypad_ && event.type != SDL_TEXTINPUT) {
+        out.keys.push_back(*std::exchange(held_keypad_, std::nullopt));
+    }
+    held_keypad_.reset();  // or the text that follows stands for it
     switch (event.type) {
         case SDL_QUIT:
             out.quit = true;
@@ -334,7 +349,11 @@ void WindowHost::handle(const SDL_Event& event, Events& out) {
             if (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT)) {
                 toggle_fullscreen();
             } else if (auto record = key_for_keydown(key)) {
-                out.keys.push_back(*record);
+                if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_PERIOD) {
+                    held_keypad_ = record;
+                } else {
+                    out.keys.push_back(*record);
+                }
             }
             break;
         }

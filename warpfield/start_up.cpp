@@ -60,4 +60,5 @@ void start_up() {
     set_draw_page(1);  // after the timing change: page 1 is 240 x 80 = 19200 bytes in
     show_page(1);
     make_stars();
+    frame_loop();
 }

@@ -10,6 +10,7 @@
 // A missing reference is written and the test fails: look at the new PNG,
 // and commit it if it is right (tests/support/golden.hpp).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(GoldenRun, ScriptedHeadlessRunMatchesTheBlessedFrames) {
-    const fs::path dir = fs::path(testing::TempDir()) / "warpfield-golden-run";
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("warpfield-golden-run-" + std::to_string(getpid()));
     fs::remove_all(dir);
     const std::string command = std::string("'") + WARPFIELD_PROGRAM +
                                 "' --display none --keys 'space +20 right +40 b +10'"

@@ -11,6 +11,22 @@
 
 namespace {
 
+// A star at 500, -300, depth 50, seen from travel 10 with the field turned
+// by 0.5 radians: dz 40; cos 0.87758 x 256 = 224.66 and sin 0.47943 x 256 =
+// 122.73 give 224 and 122; rx = 38041600, ry = -1587200, the divisor is
+// 55 x 65536 = 3604480; 52.77 and -2.20 truncate to 52 and -2.
+TEST(WorkedExample, LandsAt212By118InGrey154) {
+    const std::int32_t dz = 50 - 10;
+    const rotation_factors f = factors_for(0.5f);
+    EXPECT_EQ(f.cos_fix, 224);
+    EXPECT_EQ(f.sin_fix, 122);
+    const screen_point p = project(500, -300, dz, f.cos_fix, f.sin_fix);
+    EXPECT_EQ(p.sx, 212);
+    EXPECT_EQ(p.sy, 118);  // not 117
+    EXPECT_EQ(star_colour(dz), 154);
+    EXPECT_EQ(pixel_number(p.sx, p.sy), 37972);  // its erase-list entry
+}
+
 TEST(DegToRad, IsTheFloatNearestToThreeFourteenOverOneEighty) {
     const double wanted = 3.14 / 180.0;
     EXPECT_EQ(deg_to_rad, 0.0174444448f);

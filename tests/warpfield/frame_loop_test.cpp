@@ -257,7 +257,7 @@ TEST(Keys, DownStopsTheSpin) {
 
 // With 3.3 degrees a frame (eleven steps of 0.3) the angle passes one full
 // turn every 110 frames (109 x 3.3 = 359.7, 110 x 3.3 = 363) and is set back
-// to 0.0: that frame shows the field finder. Anti-clockwise the same holds
+// to 0.0: that frame shows the field unturned. Anti-clockwise the same holds
 // at minus one turn.
 TEST(Keys, TheSpinWrapsAfterAFullTurnEitherWay) {
     for (const char* key : {"M", "K"}) {

@@ -18,7 +18,7 @@ const char* const banner =
     "Its not very optimised (especially the trig. stuff!)\n"
     "Sometime soon you should see a complete game (i hope :-)\n"
     "Written by the warpfield and tilepan developers, 2026\n"
-    "Contact: our issue tracker is our bulletin board (no phone line, it's on the net)\n"
+    "Contact: the project's issue tracker, our bulletin board (no phone number)\n"
     "\n"
     "Thanks go to:-\n"
     " IBM, for the VGA and the register tables of its technical reference\n"

@@ -9,7 +9,7 @@ void print_banner() {
     console_print("Its not very optimised (especially the trig. stuff!)\n");
     console_print("Sometime soon you should see a complete game (i hope :-)\n");
     console_print("Written by the warpfield and tilepan developers, 2026\n");
-    console_print("Contact: our issue tracker is our bulletin board (no phone line, it's on the net)\n");
+    console_print("Contact: the project's issue tracker, our bulletin board (no phone number)\n");
     console_print("\n");
     console_print("Thanks go to:-\n");
     console_print(" IBM, for the VGA and the register tables of its technical reference\n");

@@ -129,6 +129,9 @@ public:
 
     // Port permission answers (tests can refuse).
     int grant_ports_result = 0;
+    // The length (cb) of the last mode record given to VioSetMode: programs
+    // fill 12 or 13 bytes of it, and only that much may be read.
+    std::uint16_t last_mode_record_length = 0;
 
     // Tests and tools: every port-library call, in order.
     void set_call_trace(std::vector<PortCall>* sink) {

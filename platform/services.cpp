@@ -76,7 +76,11 @@ void copy_bytes(video_pointer destination, const void* source, std::uint32_t cou
 APIRET VioSetMode(VIOMODEINFO* mode, HVIO) {
     // The record is read up to its cb; 12 bytes reach vres. Only 320x200 with
     // 256 colours is a mode this adapter offers.
-    if (!mode || mode->cb < 12) {
+    if (!mode) {
+        return error_vio_invalid_parms;
+    }
+    machine().last_mode_record_length = mode->cb;
+    if (mode->cb < 12) {
         return error_vio_invalid_parms;
     }
     if (mode->fbType != (VGMT_OTHER | VGMT_GRAPHICS) || mode->color != 8 || mode->hres != 320 ||

@@ -68,6 +68,7 @@ TEST_F(StartUp, BannerThenModePaletteAndPlanarSetUpInOrder) {
     const int status = run_program(&console);
     EXPECT_EQ(console, banner);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(fm.machine().last_mode_record_length, 12);  // the record up to vres
 
     const std::vector<std::string> trace = fm.trace_lines();
     const std::vector<std::string> expected = {

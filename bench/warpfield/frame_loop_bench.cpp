@@ -17,6 +17,7 @@
 
 #include "display/display.hpp"
 #include "platform/machine.hpp"
+#include "tests/warpfield/two_page_mode.hpp"
 #include "warpfield/warpfield.hpp"
 
 extern char** environ;
@@ -32,24 +33,7 @@ void set_up_machine(std::uint64_t frames) {
     pending_scan = -1;
     random_seed = 1;
     display = display_state{};
-    VIOMODEINFO mode{};
-    mode.cb = 13;
-    mode.fbType = 3;
-    mode.color = 8;
-    mode.col = 40;
-    mode.row = 25;
-    mode.hres = 320;
-    mode.vres = 200;
-    VioSetMode(&mode, 0);
-    VIOPHYSBUF buffer{};
-    buffer.pBuf = 0xA0000;
-    buffer.cb = 128000;
-    VioGetPhysBuf(&buffer, 0);
-    display.frame_buffer = DosSelToFlat(buffer.asel[0] * 65536u);
-    planar_mode_on();
-    timing_320x240();
-    set_draw_page(1);
-    show_page(1);
+    enter_two_page_mode();
 }
 
 // Every star in the depth window and on the page at every travel of the

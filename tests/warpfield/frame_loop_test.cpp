@@ -18,6 +18,7 @@
 #include "display/os2.hpp"
 #include "tests/support/machine_fixture.hpp"
 #include "tests/warpfield/star_pictures.hpp"
+#include "tests/warpfield/two_page_mode.hpp"
 #include "warpfield/warpfield.hpp"
 
 namespace {
@@ -386,28 +387,6 @@ TEST(NoClear, BackToClearingOldTrailsStayUntilBlanked) {
 
 // ---- a small field of our own ------------------------------------------------
 
-// What start-up does to the display, without its banner and star field: the
-// loop then runs over stars a test places itself.
-void enter_two_page_mode() {
-    VIOMODEINFO mode{};
-    mode.cb = 13;
-    mode.fbType = 3;
-    mode.color = 8;
-    mode.col = 40;
-    mode.row = 25;
-    mode.hres = 320;
-    mode.vres = 200;
-    VioSetMode(&mode, 0);
-    VIOPHYSBUF buffer{};
-    buffer.pBuf = 0xA0000;
-    buffer.cb = 128000;
-    VioGetPhysBuf(&buffer, 0);
-    display.frame_buffer = DosSelToFlat(buffer.asel[0] * 65536u);
-    planar_mode_on();
-    timing_320x240();
-    set_draw_page(1);
-    show_page(1);
-}
 
 // Every star far beyond the depth window (never drawn) but those given.
 struct PlacedStar {

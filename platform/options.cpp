@@ -24,22 +24,31 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             has_value = true;
         }
-        auto take_value = [&]() -> bool {
+        if (name == "--help" || name == "-h" || name == "--version") {
             if (has_value) {
-                return true;
+                r.error = "option " + name + " takes no value";
+                return r;
             }
-            if (i + 1 >= args.size()) {
+            (name == "--version" ? o.version : o.help) = true;
+            continue;
+        }
+        // The option's value: after '=' or the next word. Only a key script
+        // may be empty (no keys at all).
+        auto take_value = [&]() -> bool {
+            if (!has_value) {
+                if (i + 1 >= args.size()) {
+                    r.error = "option " + name + " needs a value: see --help";
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (value.empty() && name != "--keys") {
                 r.error = "option " + name + " needs a value: see --help";
                 return false;
             }
-            value = args[++i];
             return true;
         };
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-        } else if (name == "--version") {
-            o.version = true;
-        } else if (name == "--display") {
+        if (name == "--display") {
             if (!take_value()) {
                 return r;
             }
@@ -117,15 +126,6 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.trace_io = value;
         } else {
             r.error = "unknown option '" + args[i] + "': see --help";
-            return r;
-        }
-        if (has_value && (name == "--help" || name == "-h" || name == "--version")) {
-            r.error = "option " + name + " takes no value";
-            return r;
-        }
-        if (value.empty() && name != "--help" && name != "-h" && name != "--version" &&
-            name != "--keys") {
-            r.error = "option " + name + " needs a value: see --help";
             return r;
         }
     }

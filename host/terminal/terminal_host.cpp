@@ -27,6 +27,7 @@
 #include "host/host.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_picture.hpp"
+#include "host/terminal/write_all.hpp"
 
 namespace host {
 namespace {
@@ -57,20 +58,6 @@ constexpr char restore_keypad[] = "\x1b[?1l\x1b>";
 std::atomic<bool> window_changed{false};
 void on_sigwinch(int) {
     window_changed.store(true);
-}
-
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
 }
 
 bool same_terminal(int a, int b) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/terminal/half_cells.hpp"
+#include "host/terminal/write_all.hpp"
 
 namespace host {
 namespace {
@@ -23,20 +24,6 @@ constexpr auto min_draw_interval = 33ms;
 
 // How long silence() lets a write in progress finish before giving up on it.
 constexpr int silence_wait_ms = 500;
-
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
 
 }  // namespace
 

@@ -3,10 +3,6 @@
 // the port library into the adapter, as the program runs. Whole process: the
 // program as a user runs it headless, frames per second of wall time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_process.hpp"
 #include "display/display.hpp"
 #include "platform/machine.hpp"
 #include "tests/warpfield/two_page_mode.hpp"
 #include "warpfield/warpfield.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -91,26 +86,6 @@ BENCHMARK(BM_FrameLoop_AllStarsInView)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // ---- whole runs of the program ----------------------------------------------
 
-// Runs the program with these arguments, output to /dev/null; returns the
-// exit status.
-int run_program(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status;
-}
 
 // warpfield --display none --frames N [--record FILE.gif]: displayed frames
 // per second of wall time, start-up and exit included.
@@ -124,7 +99,7 @@ void headless_run(benchmark::State& state, bool record) {
         args.insert(args.end(), {"--record", gif});
     }
     for (auto _ : state) {
-        if (run_program(args) != 0) {
+        if (bench_support::run_process(args).status != 0) {
             state.SkipWithError("warpfield failed");
             return;
         }

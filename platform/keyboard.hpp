@@ -23,7 +23,6 @@ public:
         buffer_.push_back(key);
         return true;
     }
-    bool full() const { return buffer_.size() >= capacity; }
     bool empty() const { return buffer_.empty(); }
     host::KeyRecord pop() {
         const host::KeyRecord k = buffer_.front();

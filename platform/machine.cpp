@@ -214,8 +214,7 @@ void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::u
 // ---- video memory ----------------------------------------------------------
 
 void Machine::video_store_dropped(std::uint32_t count) {
-    // Dropped stores still take their bus time: the CPU made them.
-    adapter_.cpu_fill(vga::aperture_bytes, 0, count);
+    adapter_.drop_stores(count);
 }
 
 void Machine::video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count) {

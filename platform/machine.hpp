@@ -167,7 +167,6 @@ private:
     std::unique_ptr<host::Host> host_;
     Keyboard keyboard_;
     bool graphics_ = false;
-    bool wants_frames_ = false;
     vga::Frame frame_;
     std::uint64_t displayed_frames_ = 0;
 

@@ -54,6 +54,9 @@ public:
     void cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count);
     void cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);
     std::uint8_t cpu_read(std::uint32_t offset) const;
+    // Stores the CPU made outside the window (below it, or through a handle
+    // that reaches no memory): counted like those past its end.
+    void drop_stores(std::uint32_t count) { planes_.count_dropped(count); }
 
     // Time. advance_to never goes backwards; it runs the retrace handler once
     // for every retrace start it passes, with now_ps() at that retrace.

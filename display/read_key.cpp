@@ -5,6 +5,9 @@
 int pending_scan = -1;
 
 int read_key(int echo, int wait, int signals) {
+    if (!wait) {
+        note_key_poll();
+    }
     // A scan code left by an extended key is the answer, whatever wait says.
     if (pending_scan >= 0) {
         const int scan = pending_scan;
@@ -18,8 +21,8 @@ int read_key(int echo, int wait, int signals) {
     const USHORT old_mask = info.fsMask;
     if (have_mode) {
         // Binary mode unless signals are wanted; the echo bits stay as they were.
-        info.fsMask = static_cast<USHORT>((old_mask & ~0x7F) |
-                                          (signals == 0 ? KEYBOARD_BINARY_MODE : KEYBOARD_ASCII_MODE));
+        info.fsMask = static_cast<USHORT>(
+            (old_mask & ~0x7F) | (signals == 0 ? KEYBOARD_BINARY_MODE : KEYBOARD_ASCII_MODE));
         KbdSetStatus(&info, 0);
     }
 

@@ -11,6 +11,9 @@
 int read_key(int echo, int wait, int signals);
 // The scan code the last extended key left for the next call, -1 if none.
 extern int pending_scan;
+// Tells the platform that the program polled the keyboard (read_key without
+// waiting), which both programs do once a frame: --stats counts loop frames so.
+void note_key_poll();
 
 // Formatted print to standard output, written out before it returns.
 int console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,14 +1,14 @@
 #include "host/gif_recorder.hpp"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -132,7 +132,8 @@ void GifRecorder::write_pending(int delay_cs) {
         GifFreeMapObject(local);
     }
     for (int y = 0; ok && y < f.height; ++y) {
-        auto* row = const_cast<GifPixelType*>(f.pixels.data() + static_cast<std::size_t>(y) * f.width);
+        auto* row =
+            const_cast<GifPixelType*>(f.pixels.data() + static_cast<std::size_t>(y) * f.width);
         ok = EGifPutLine(s.gif, row, f.width) == GIF_OK;
     }
     if (!ok) {
@@ -166,9 +167,10 @@ bool GifRecorder::close(std::string* error) {
     // width / height = (byte + 15) / 64.
     if (std::FILE* f = std::fopen(partial_.c_str(), "r+b")) {
         const int aspect = static_cast<int>(64.0 * s.aspect_x / s.aspect_y - 15.0 + 0.5);
-        const unsigned char lsd[4] = {
-            static_cast<unsigned char>(s.screen_width & 0xFF), static_cast<unsigned char>(s.screen_width >> 8),
-            static_cast<unsigned char>(s.screen_height & 0xFF), static_cast<unsigned char>(s.screen_height >> 8)};
+        const unsigned char lsd[4] = {static_cast<unsigned char>(s.screen_width & 0xFF),
+                                      static_cast<unsigned char>(s.screen_width >> 8),
+                                      static_cast<unsigned char>(s.screen_height & 0xFF),
+                                      static_cast<unsigned char>(s.screen_height >> 8)};
         const unsigned char aspect_byte = static_cast<unsigned char>(std::clamp(aspect, 1, 255));
         bool ok = std::fseek(f, 6, SEEK_SET) == 0 && std::fwrite(lsd, 1, 4, f) == 4 &&
                   std::fseek(f, 12, SEEK_SET) == 0 && std::fwrite(&aspect_byte, 1, 1, f) == 1;

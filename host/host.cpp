@@ -4,6 +4,13 @@
 
 namespace host {
 
+void Events::merge(Events more) {
+    keys.insert(keys.end(), more.keys.begin(), more.keys.end());
+    quit = quit || more.quit;
+    toggle_pause = toggle_pause != more.toggle_pause;  // two presses cancel out
+    screenshot = screenshot || more.screenshot;
+}
+
 Events Host::wait(std::int64_t timeout_ns) {
     if (timeout_ns > 0) {
         timespec ts{static_cast<time_t>(timeout_ns / 1'000'000'000),

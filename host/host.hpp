@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/key_record.hpp"
+#include "host/present_log.hpp"
 #include "vga/frame.hpp"
 
 namespace host {
@@ -18,6 +19,12 @@ namespace host {
 struct Events {
     std::vector<KeyRecord> keys;  // in the order typed
     bool quit = false;            // window closed or the user asked to leave
+    // Host keys, which never reach the program: pause or resume the whole
+    // machine, and save the picture now on screen.
+    bool toggle_pause = false;
+    bool screenshot = false;
+
+    void merge(Events more);
 };
 
 class Host {
@@ -61,11 +68,30 @@ public:
     // Text held while the picture owned the terminal; the platform writes it
     // to standard output after shutdown(). Empty for other hosts.
     virtual std::string held_output() { return {}; }
+
+    // The machine is paused (true) or running again (false): a host with a
+    // title or status line says so.
+    virtual void set_paused(bool) {}
+
+    // The picture the host shows before the mode switch (a window's text
+    // screen), for a screenshot taken there. False when it has none.
+    virtual bool text_picture(vga::Frame*) { return false; }
+
+    // Which frames reached the screen, and when. Read after shutdown().
+    virtual const PresentLog& present_log() const = 0;
 };
+
+// How the window draws: on the GPU through textures, or with our own scaler
+// into the window's shared-memory framebuffer. Automatic picks the GPU only
+// when its OpenGL is not a software rasteriser.
+enum class Renderer { automatic, gpu, software };
 
 struct HostOptions {
     std::string title;  // window title: the program's name
     bool real_time = true;
+    bool fullscreen = false;  // start full screen
+    int scale = 0;            // window of scale x 320x240; 0: the largest that fits
+    Renderer renderer = Renderer::automatic;
 };
 
 std::unique_ptr<Host> make_headless_host();

@@ -10,8 +10,8 @@ inline constexpr std::uint8_t key_final = 0x40;     // fbStatus: final character
 inline constexpr std::uint8_t key_extended = 0x02;  // fbStatus: extended code
 
 struct KeyRecord {
-    std::uint8_t ch = 0;    // chChar: 0x00 or 0xE0 for extended keys
-    std::uint8_t scan = 0;  // chScan
+    std::uint8_t ch = 0;              // chChar: 0x00 or 0xE0 for extended keys
+    std::uint8_t scan = 0;            // chScan
     std::uint8_t status = key_final;  // fbStatus
     bool operator==(const KeyRecord&) const = default;
 };

@@ -46,8 +46,8 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
     }
     png_init_io(png, file.f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
-                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color plte[256];
     for (int i = 0; i < 256; ++i) {
         plte[i] = png_color{frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
@@ -94,7 +94,8 @@ bool read_png(const std::string& path, vga::Frame* frame, std::string* error) {
     }
     png_init_io(png, file.f);
     png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_bit_depth(png, info) != 8) {
         png_destroy_read_struct(&png, &info, nullptr);
         *error = path + " is not an 8-bit indexed PNG";
         return false;
@@ -119,7 +120,8 @@ bool read_png(const std::string& path, vga::Frame* frame, std::string* error) {
         frame->aspect_y = static_cast<int>(xppu);
     }
     for (int y = 0; y < frame->height; ++y) {
-        png_read_row(png, frame->pixels.data() + static_cast<std::size_t>(y) * frame->width, nullptr);
+        png_read_row(png, frame->pixels.data() + static_cast<std::size_t>(y) * frame->width,
+                     nullptr);
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -43,7 +43,8 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
             const char* last = word.data() + word.size();
             const auto [end, ec] = std::from_chars(first, last, n);
             if (ec != std::errc{} || end != last) {
-                *error = "bad pause '" + word + "' in key script: write +N with N a whole number of frames";
+                *error = "bad pause '" + word +
+                         "' in key script: write +N with N a whole number of frames";
                 return false;
             }
             script->steps.emplace_back(Pause{n});

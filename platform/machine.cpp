@@ -1,14 +1,16 @@
 #include "platform/machine.hpp"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <time.h>
-#include <unistd.h>
 
 #include "host/png_writer.hpp"
+#include "host/screenshot_file.hpp"
 
 namespace platform {
 
@@ -26,8 +28,12 @@ Machine& machine() {
     }
     return *current;
 }
-Machine* current_machine() { return current.get(); }
-void install_machine(std::unique_ptr<Machine> m) { current = std::move(m); }
+Machine* current_machine() {
+    return current.get();
+}
+void install_machine(std::unique_ptr<Machine> m) {
+    current = std::move(m);
+}
 
 std::string format_port_call(const PortCall& c) {
     char line[48];
@@ -88,8 +94,8 @@ bool Machine::open_outputs(std::string* error) {
         const std::string probe = config_.screenshot_png + ".partial";
         std::FILE* f = std::fopen(probe.c_str(), "wb");
         if (!f) {
-            *error = "cannot write screenshot " + config_.screenshot_png + ": " + std::strerror(errno) +
-                     " (choose a writable path)";
+            *error = "cannot write screenshot " + config_.screenshot_png + ": " +
+                     std::strerror(errno) + " (choose a writable path)";
             return false;
         }
         std::fclose(f);
@@ -117,7 +123,9 @@ std::int64_t Machine::wall_ps() const {
     return static_cast<std::int64_t>(ns) * 1000;
 }
 
-void Machine::advance_wall() { adapter_.advance_to(wall_ps()); }
+void Machine::advance_wall() {
+    adapter_.advance_to(wall_ps());
+}
 
 void Machine::sleep_until(std::int64_t t_ps) {
     // Hosts wait for events with millisecond resolution at best; the last
@@ -236,7 +244,8 @@ void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::u
     charge(static_cast<std::int64_t>(count) * video_byte_ps);
     std::int64_t start = offset;
     if (start < 0) {
-        const std::uint64_t below = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(-start));
+        const std::uint64_t below =
+            std::min<std::uint64_t>(count, static_cast<std::uint64_t>(-start));
         video_store_dropped(static_cast<std::uint32_t>(below));
         source += below;
         count -= static_cast<std::uint32_t>(below);
@@ -279,7 +288,7 @@ void Machine::on_retrace() {
     if (graphics_) {
         ++displayed_frames_;
         const bool want = host_->wants_frames() || gif_ || !config_.frames_dir.empty() ||
-                          !config_.screenshot_png.empty() || frame_sink_;
+                          !config_.screenshot_png.empty() || frame_sink_ || config_.stats;
         if (want) {
             adapter_.scan_out(frame_);
             host_->present(frame_);
@@ -294,7 +303,8 @@ void Machine::on_retrace() {
                 std::snprintf(name, sizeof name, "%06llu.png",
                               static_cast<unsigned long long>(displayed_frames_));
                 std::string error;
-                const std::string path = (std::filesystem::path(config_.frames_dir) / name).string();
+                const std::string path =
+                    (std::filesystem::path(config_.frames_dir) / name).string();
                 if (!host::write_png(path, frame_, &error)) {
                     std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
                     end_run(1);
@@ -316,9 +326,77 @@ void Machine::take_events(host::Events events) {
     for (const host::KeyRecord& k : events.keys) {
         keyboard_.push(k);
     }
+    if (events.screenshot) {
+        save_screenshot();
+    }
     if (events.quit) {
         end_run(0);
     }
+    if (events.toggle_pause) {
+        pause_until_resumed();
+    }
+}
+
+// The whole machine stops: the program's thread waits here, inside whatever
+// service it was in, and the beam with it, so the program finds on its return
+// the same beam position it left, as if no time had passed.
+void Machine::pause_until_resumed() {
+    const auto paused_at = std::chrono::steady_clock::now();
+    paused_ = true;
+    host_->set_paused(true);
+    for (;;) {
+        const host::Events events = host_->wait(1'000'000'000);
+        // Keys typed at a paused machine are not the program's.
+        if (events.screenshot) {
+            save_screenshot();
+        }
+        if (events.quit) {
+            end_run(0);
+        }
+        if (events.toggle_pause) {
+            break;
+        }
+    }
+    paused_ = false;
+    host_->set_paused(false);
+    wall_origin_ += std::chrono::steady_clock::now() - paused_at;
+}
+
+void Machine::save_screenshot() {
+    vga::Frame picture;
+    if (graphics_) {
+        if (frame_.width == 0) {
+            adapter_.scan_out(frame_);
+        }
+        picture = frame_;
+    } else if (!host_->text_picture(&picture)) {
+        std::fprintf(stderr, "%s: nothing on screen to save yet\n", config_.program_name.c_str());
+        return;
+    }
+    std::string path, error;
+    if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
+                                &error)) {
+        std::fprintf(stderr, "%s: screenshot saved as %s\n", config_.program_name.c_str(),
+                     path.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
+    }
+}
+
+void Machine::print_stats() {
+    const host::PresentLog& log = host_->present_log();
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double cpu_s = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+    std::fprintf(stderr,
+                 "%s: %llu loop frames, %llu displayed, %llu presented, %llu dropped, %.3f Hz, "
+                 "present interval mean %.2f ms p99 %.2f ms, CPU %.2f s\n",
+                 config_.program_name.c_str(), static_cast<unsigned long long>(key_polls_),
+                 static_cast<unsigned long long>(displayed_frames_),
+                 static_cast<unsigned long long>(log.presented_count()),
+                 static_cast<unsigned long long>(log.dropped_count()),
+                 adapter_.timing().refresh_hz(), log.mean_interval_ms(), log.p99_interval_ms(),
+                 cpu_s);
 }
 
 void Machine::pump_script() {
@@ -399,7 +477,8 @@ bool Machine::finish(std::string* error) {
             adapter_.scan_out(frame_);
         }
         if (frame_.width == 0) {
-            *error = "no frame was displayed, so no screenshot was written to " + config_.screenshot_png;
+            *error =
+                "no frame was displayed, so no screenshot was written to " + config_.screenshot_png;
             ok = false;
         } else if (!host::write_png(config_.screenshot_png, frame_, error)) {
             ok = false;
@@ -426,7 +505,11 @@ bool Machine::finish(std::string* error) {
 
 void Machine::end_run(int status) {
     std::string error;
-    if (!finish(&error)) {
+    const bool finished = finish(&error);
+    if (config_.stats) {
+        print_stats();
+    }
+    if (!finished) {
         std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
         if (status == 0) {
             status = 1;

@@ -53,6 +53,8 @@ struct MachineConfig {
     std::string frames_dir;
     std::string screenshot_png;
     std::string trace_io;
+    std::string screenshot_dir;  // the screenshot key's folder; empty: the current one
+    bool stats = false;          // --stats: one line of frame statistics at exit
     std::string program_name = "program";
     bool exit_throws = false;  // tests: end_run throws RunEnded
 };
@@ -139,6 +141,10 @@ public:
         tracing_ = call_trace_ || trace_file_;
     }
     std::uint64_t displayed_frames() const { return displayed_frames_; }
+    // The program polled the keyboard: one loop frame.
+    void note_key_poll() { ++key_polls_; }
+    std::uint64_t key_polls() const { return key_polls_; }
+    bool paused() const { return paused_; }
     const vga::Frame& last_frame() const { return frame_; }
     // Tests: a copy of every displayed frame.
     void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
@@ -158,6 +164,9 @@ private:
     void wait_for_input();
     void sleep_until(std::int64_t t_ps);
     void take_events(host::Events events);
+    void pause_until_resumed();
+    void save_screenshot();
+    void print_stats();
     void pump_script();
     std::uint8_t status_read(std::uint16_t port);
     bool script_running() const;
@@ -169,6 +178,8 @@ private:
     bool graphics_ = false;
     vga::Frame frame_;
     std::uint64_t displayed_frames_ = 0;
+    std::uint64_t key_polls_ = 0;
+    bool paused_ = false;
 
     // Virtual or real time.
     bool virtual_clock_ = true;

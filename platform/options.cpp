@@ -12,6 +12,19 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
+bool parse_renderer(const std::string& word, host::Renderer* renderer) {
+    if (word == "auto") {
+        *renderer = host::Renderer::automatic;
+    } else if (word == "gpu") {
+        *renderer = host::Renderer::gpu;
+    } else if (word == "software") {
+        *renderer = host::Renderer::software;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
@@ -24,12 +37,16 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             has_value = true;
         }
-        if (name == "--help" || name == "-h" || name == "--version") {
+        if (name == "--help" || name == "-h" || name == "--version" || name == "--stats" ||
+            name == "--fullscreen") {
             if (has_value) {
                 r.error = "option " + name + " takes no value";
                 return r;
             }
-            (name == "--version" ? o.version : o.help) = true;
+            (name == "--version"      ? o.version
+             : name == "--stats"      ? o.stats
+             : name == "--fullscreen" ? o.fullscreen
+                                      : o.help) = true;
             continue;
         }
         // The option's value: after '=' or the next word. Only a key script
@@ -61,7 +78,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             } else if (value == "none") {
                 o.display = DisplayKind::none;
             } else {
-                r.error = "unknown display '" + value + "': use --display auto, window, terminal or none";
+                r.error =
+                    "unknown display '" + value + "': use --display auto, window, terminal or none";
                 return r;
             }
         } else if (name == "--clock") {
@@ -124,6 +142,33 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return r;
             }
             o.trace_io = value;
+        } else if (name == "--screenshot-dir") {
+            if (!take_value()) {
+                return r;
+            }
+            o.screenshot_dir = value;
+        } else if (name == "--scale") {
+            if (!take_value()) {
+                return r;
+            }
+            int n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc{} || end != value.data() + value.size() || n < 1 || n > max_scale) {
+                r.error = "bad scale '" + value + "': --scale takes a whole number from 1 to " +
+                          std::to_string(max_scale);
+                return r;
+            }
+            o.scale = n;
+        } else if (name == "--renderer") {
+            if (!take_value()) {
+                return r;
+            }
+            host::Renderer renderer{};
+            if (!parse_renderer(value, &renderer)) {
+                r.error = "unknown renderer '" + value + "': use --renderer auto, gpu or software";
+                return r;
+            }
+            o.renderer = renderer;
         } else {
             r.error = "unknown option '" + args[i] + "': see --help";
             return r;
@@ -159,6 +204,23 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            "  --screenshot FILE.png\n"
            "                     write the last displayed frame\n"
            "  --trace-io FILE    list every port-library call, one a line\n"
+           "  --stats            at exit, print one line of frame statistics: loop frames,\n"
+           "                     frames presented and dropped, the refresh rate, the\n"
+           "                     mean and 99th-percentile time between presents, CPU\n"
+           "\n"
+           "In a window:\n"
+           "  --fullscreen       start full screen\n"
+           "  --scale N          a window of N times 320x240 (default: the largest\n"
+           "                     that fits the desktop)\n"
+           "  --renderer auto|gpu|software\n"
+           "                     gpu: textures through the graphics driver; software:\n"
+           "                     our own scaler into the window (auto: gpu unless the\n"
+           "                     OpenGL driver is a software one; the environment\n"
+           "                     variable VGA_DEMOS_RENDERER sets the default)\n"
+           "  --screenshot-dir DIR\n"
+           "                     where the screenshot key saves (default: the current\n"
+           "                     folder)\n"
+           "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n"
@@ -166,9 +228,17 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            "gets Enter, and the run ends: after --frames N, else once the key script is\n"
            "done, else after 300 frames.\n"
            "\n"
+           "Window keys (never passed to the demo): Alt+Enter or F11 full screen on/off;\n"
+           "Pause or Alt+P pause and resume the whole machine; F12 or Ctrl+F5 save the\n"
+           "picture as NAME-0001.png, NAME-0002.png ... (the next free number).\n"
+           "\n"
            "Examples:\n"
-           "  " + program + "\n"
-           "  " + program + " --display none --keys 'space +100 right +100' --record run.gif\n"
+           "  " +
+           program +
+           "\n"
+           "  " +
+           program +
+           " --display none --keys 'space +100 right +100' --record run.gif\n"
            "\n"
            "Exit status: 0 after Escape or a closed window, 1 when the display or an\n"
            "output file fails, 2 for a bad command line, 128+N on signal N.\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.hpp"
 #include "platform/key_script.hpp"
 
 namespace platform {
@@ -23,6 +24,11 @@ struct Options {
     std::string frames_dir;
     std::string screenshot_png;
     std::string trace_io;
+    std::string screenshot_dir;  // where the screenshot key saves; empty: the current folder
+    bool stats = false;          // one line of frame statistics at exit
+    bool fullscreen = false;
+    int scale = 0;                           // window of scale x 320x240; 0: the largest that fits
+    std::optional<host::Renderer> renderer;  // unset: VGA_DEMOS_RENDERER, else automatic
     bool help = false;
     bool version = false;
 };
@@ -36,6 +42,10 @@ struct ParseResult {
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);
+// "auto", "gpu" or "software"; false for anything else.
+bool parse_renderer(const std::string& word, host::Renderer* renderer);
+// The largest --scale: 320x240 enlarged to 5120x3840.
+inline constexpr int max_scale = 16;
 std::string usage_text(const std::string& program, const std::string& summary);
 
 }  // namespace platform

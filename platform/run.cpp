@@ -1,9 +1,11 @@
 #include "platform/run.hpp"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/machine.hpp"
 #include "platform/options.hpp"
@@ -46,10 +48,15 @@ void install_signal_handlers() {
 }
 
 // Picks the host; on failure prints why and returns nullptr.
-std::unique_ptr<host::Host> open_host(const program_info& program, DisplayKind kind, bool real_time) {
+std::unique_ptr<host::Host> open_host(const program_info& program, const Options& o,
+                                      host::Renderer renderer, bool real_time) {
+    const DisplayKind kind = o.display;
     host::HostOptions ho;
     ho.title = program.name;
     ho.real_time = real_time;
+    ho.fullscreen = o.fullscreen;
+    ho.scale = o.scale;
+    ho.renderer = renderer;
     std::string why;
     std::unique_ptr<host::Host> h;
     switch (kind) {
@@ -67,9 +74,10 @@ std::unique_ptr<host::Host> open_host(const program_info& program, DisplayKind k
             } else if (host::terminal_reachable()) {
                 h = host::make_terminal_host(ho, &why);
             } else {
-                why = "no display to show the picture on: no window system is reachable and "
-                      "standard input and output are not a terminal (run it in a terminal, "
-                      "set DISPLAY, or use --display none)";
+                why =
+                    "no display to show the picture on: no window system is reachable and "
+                    "standard input and output are not a terminal (run it in a terminal, "
+                    "set DISPLAY, or use --display none)";
             }
             break;
     }
@@ -96,6 +104,18 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         std::printf("%s %s\n", program.name, VGA_DEMOS_VERSION);
         return 0;
     }
+    host::Renderer renderer = host::Renderer::automatic;
+    if (o.renderer) {
+        renderer = *o.renderer;
+    } else if (const char* env = std::getenv("VGA_DEMOS_RENDERER"); env && *env) {
+        if (!parse_renderer(env, &renderer)) {
+            std::fprintf(stderr,
+                         "%s: unknown renderer '%s' in VGA_DEMOS_RENDERER: set it to auto, gpu or "
+                         "software, or unset it\n",
+                         program.name, env);
+            return 2;
+        }
+    }
 
     const bool headless = o.display == DisplayKind::none;
     const bool virtual_clock =
@@ -112,8 +132,10 @@ int run(const program_info& program, const std::vector<std::string>& args) {
     config.frames_dir = o.frames_dir;
     config.screenshot_png = o.screenshot_png;
     config.trace_io = o.trace_io;
+    config.screenshot_dir = o.screenshot_dir;
+    config.stats = o.stats;
     config.program_name = program.name;
-    config.host = open_host(program, o.display, !virtual_clock);
+    config.host = open_host(program, o, renderer, !virtual_clock);
     if (!config.host) {
         return 1;
     }

@@ -30,7 +30,9 @@ constexpr SEL beyond_selector = 0x00AF;
 
 // ---- port library ------------------------------------------------------------
 
-std::uint32_t port_in8(std::uint32_t port) { return machine().port_in8(static_cast<std::uint16_t>(port)); }
+std::uint32_t port_in8(std::uint32_t port) {
+    return machine().port_in8(static_cast<std::uint16_t>(port));
+}
 void port_out8(std::uint32_t port, std::uint32_t value) {
     machine().port_out8(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(value));
 }
@@ -41,8 +43,8 @@ void port_wait_retrace(std::uint32_t port, std::uint32_t mask) {
     machine().port_wait_retrace(static_cast<std::uint16_t>(port), static_cast<std::uint8_t>(mask));
 }
 void port_out_dac(std::uint32_t port, const void* buffer, std::uint32_t count) {
-    machine().port_out_dac(static_cast<std::uint16_t>(port), static_cast<const std::uint8_t*>(buffer),
-                           count);
+    machine().port_out_dac(static_cast<std::uint16_t>(port),
+                           static_cast<const std::uint8_t*>(buffer), count);
 }
 
 // ---- the video window --------------------------------------------------------
@@ -109,7 +111,9 @@ APIRET VioScrLock(USHORT, UCHAR* status, HVIO) {
     return no_error;
 }
 
-APIRET VioScrUnLock(HVIO) { return no_error; }
+APIRET VioScrUnLock(HVIO) {
+    return no_error;
+}
 
 video_pointer DosSelToFlat(ULONG selector_offset) {
     const auto sel = static_cast<SEL>(selector_offset >> 16);
@@ -189,4 +193,10 @@ int console_print(const char* format, ...) {
     return n;
 }
 
-int grant_ports(std::uint32_t, std::uint32_t) { return machine().grant_ports_result; }
+int grant_ports(std::uint32_t, std::uint32_t) {
+    return machine().grant_ports_result;
+}
+
+void note_key_poll() {
+    machine().note_key_poll();
+}

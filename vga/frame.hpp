@@ -28,6 +28,7 @@ struct Frame {
     std::uint64_t number = 0;     // vertical retraces since power-on
     std::int64_t time_ps = 0;     // beam time of the retrace that produced it
     std::uint32_t start_address = 0;  // latched CRTC start address it was scanned from
+    double refresh_hz = 0;            // the timing's refresh rate when it was scanned
 
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool same_picture(const Frame& o) const {

@@ -54,6 +54,7 @@ void Adapter::scan_out(Frame& frame) const {
     frame.start_address = latched_start_;
     frame.number = retrace_count_;
     frame.time_ps = now_ps_;
+    frame.refresh_hz = timing_.refresh_hz();
     // A 4:3 monitor shows the whole displayed area, whatever its size.
     const int g = std::gcd(4 * height, 3 * width);
     frame.aspect_x = 4 * height / g;

@@ -81,6 +81,7 @@ public:
     void shutdown() override;
     void restore_from_signal() override { restore(); }
     std::string held_output() override { return std::exchange(held_, {}); }
+    const PresentLog& present_log() const override { return log_; }
 
 private:
     void restore();
@@ -92,6 +93,7 @@ private:
     struct sigaction saved_sigwinch_ {};
     ChafaCanvasMode colours_ = CHAFA_CANVAS_MODE_INDEXED_240;
     std::unique_ptr<TerminalPicture> picture_;
+    PresentLog log_;  // the picture's, taken at shutdown
 
     // Read by restore(), which may run in a signal handler: lock-free atomics,
     // set after the plain data they guard. Each step of the restore is claimed
@@ -180,6 +182,9 @@ void TerminalHost::shutdown() {
     pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
     restore();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (picture_) {
+        log_ = picture_->log();
+    }
 }
 
 // Only async-signal-safe calls (write, tcflush, tcsetattr, sigaction,

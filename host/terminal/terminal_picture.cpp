@@ -72,6 +72,9 @@ void TerminalPicture::show(const vga::Frame& frame) {
         pending_.palette = frame.palette;
         pending_.aspect_x = std::max(frame.aspect_x, 1);
         pending_.aspect_y = std::max(frame.aspect_y, 1);
+        if (has_pending_) {
+            log_.dropped();  // replaced before the worker took it
+        }
         has_pending_ = true;
     }
     wake_.notify_one();
@@ -131,6 +134,11 @@ void TerminalPicture::run() {
             last_draw_ = Clock::now();
         }
         lock.lock();
+        if (fresh) {
+            log_.presented(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               Clock::now().time_since_epoch())
+                               .count());
+        }
     }
 }
 

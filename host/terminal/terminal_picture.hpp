@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/picture_fit.hpp"
+#include "host/present_log.hpp"
 #include "vga/frame.hpp"
 
 namespace host {
@@ -39,6 +40,12 @@ public:
     // Async-signal-safe: atomics and nanosleep only.
     void silence();
 
+    // What reached the terminal so far.
+    PresentLog log() {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+
 private:
     void run();
     void draw(const vga::Frame& frame, bool clear);
@@ -53,6 +60,7 @@ private:
     bool has_pending_ = false;       // guarded by mutex_
     bool redraw_requested_ = false;  // guarded by mutex_
     bool stop_ = false;              // guarded by mutex_
+    PresentLog log_;                 // guarded by mutex_
 
     std::atomic<bool> silenced_{false};
     std::atomic<bool> writing_{false};

@@ -2,23 +2,34 @@
 // machine. It opens in the VGA's 80x25 text mode, showing what the program
 // prints with the 8x16 VGA font and a blinking cursor, and turns to graphics
 // at the mode switch. Either picture is shown at 4:3, as on a monitor.
+//
+// All of SDL lives on a thread of its own, the window thread: it opens the
+// window, takes its events as they come and draws. The program's thread only
+// leaves frames, text and requests in a mailbox and takes keys from it, so
+// presenting never holds the program back. If the window falls behind, the
+// newest frame wins and the ones it replaced are counted as dropped.
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #include "host/console_font.hpp"
 #include "host/host.hpp"
 #include "host/picture_fit.hpp"
 #include "host/text_console.hpp"
+#include "host/text_picture.hpp"
+#include "host/window/presenter.hpp"
+#include "host/window/sdl_video.hpp"
 #include "host/window/window_keys.hpp"
 
 namespace host {
@@ -27,213 +38,298 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Text mode 03h with the 8x16 font: 640x400 pixels, shown at 4:3 like the
-// 320x200 graphics mode it shares its timing with.
-constexpr int text_width_px = TextConsole::columns * ConsoleFont::width_px;  // 640
-constexpr int text_height_px = TextConsole::rows * 16;                       // 400
-
-// Attribute 07h: light grey on black, through the default text palette.
-constexpr std::uint32_t text_foreground = 0xFFAAAAAA;
-constexpr std::uint32_t text_background = 0xFF000000;
-
-// The BIOS sets the cursor to scan lines 13-14 of a 16-line cell (CR0A=0Dh,
-// CR0B=0Eh). The VGA toggles it every 8 frames: at the text mode's 70 Hz that
-// is every ~114 ms.
-constexpr int cursor_first_line = 13;
-constexpr int cursor_last_line = 14;
+// The VGA toggles the cursor every 8 frames: at the text mode's 70 Hz that is
+// every ~114 ms.
 constexpr auto cursor_half_period = 114ms;
+constexpr auto title_period = 1s;
 
-// Frames can come faster than the host's monitor shows them (70 Hz modes on a
-// 60 Hz monitor, or a virtual clock running free): the window is redrawn at
-// most once a refresh, always with the latest frame.
-constexpr int assumed_refresh_hz = 60;
+// Tests only: each present takes this much longer (milliseconds), to show
+// that a slow window never slows the program.
+constexpr const char* present_delay_variable = "VGA_DEMOS_TEST_PRESENT_DELAY_MS";
 
-// Pixels are 0xFFRRGGBB; the format has no alpha, so nothing is blended.
-SDL_Texture* new_texture(SDL_Renderer* renderer, int access, int width, int height,
-                         SDL_ScaleMode scale) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, width, height);
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(texture, scale);
-    }
-    return texture;
+std::int64_t clock_ns(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-// Starts SDL's video on a real display. Without a choice from the user
-// (SDL_VIDEODRIVER), only the display servers the environment names are tried,
-// or the console's KMS when there is none; SDL would otherwise fall back to an
-// invisible off-screen window, and probing Wayland without a compositor prints
-// errors.
-bool init_video(std::string* why) {
-    // The platform owns SIGINT and SIGTERM; SDL must not turn them into quit events.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const bool user_choice = env_set("SDL_VIDEODRIVER");
-    if (!user_choice) {
-        std::string drivers;
-        if (env_set("DISPLAY")) {
-            drivers = "x11";
-        }
-        if (env_set("WAYLAND_DISPLAY")) {
-            drivers += drivers.empty() ? "wayland" : ",wayland";
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "kmsdrm" : drivers.c_str());
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (why) {
-            *why = "cannot open a window";
-            if (env_set("DISPLAY")) {
-                *why += std::string(" on display ") + std::getenv("DISPLAY");
-            }
-            *why += std::string(": ") + SDL_GetError();
-        }
-        return false;
-    }
-    const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if (!user_choice && (driver == "offscreen" || driver == "dummy")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (why) {
-            *why = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)";
-        }
-        return false;
-    }
-    return true;
+bool any(const Events& e) {
+    return !e.keys.empty() || e.quit || e.toggle_pause || e.screenshot;
 }
 
 class WindowHost final : public Host {
 public:
     bool open(const HostOptions& options, std::string* why);
-    ~WindowHost() override { close_window(); }
+    ~WindowHost() override { shutdown(); }
 
+    // The program's thread.
     void console_write(std::string_view text) override;
     bool begin_graphics(std::string* why) override;
     void present(const vga::Frame& frame) override;
     Events pump() override;
     Events wait(std::int64_t timeout_ns) override;
     void shutdown() override;
+    void set_paused(bool paused) override;
+    bool text_picture(vga::Frame* picture) override;
+    const PresentLog& present_log() const override { return log_; }
 
 private:
-    bool closed() const { return !window_ || shut_down_; }
+    void wake_locked();
+
+    // The window thread.
+    void run(const HostOptions& options);
+    bool open_window(const HostOptions& options, std::string* why);
     void close_window();
+    void loop();
     void handle(const SDL_Event& event, Events& out);
+    bool host_key(const SDL_KeyboardEvent& key, Events& out);
     void toggle_fullscreen();
-    bool cursor_visible(Clock::time_point now) const;
-    Clock::time_point next_redraw(Clock::time_point now) const;
-    void redraw_if_due(Clock::time_point now);
-    void draw_text_screen(bool cursor);
-    void draw(Clock::time_point now);
-    void show(SDL_Texture* texture, int width, int height, int shape_w, int shape_h);
-    SDL_Texture* frame_texture(int width, int height);
+    void draw_text(Clock::time_point now, const TextConsole& console, bool everything);
+    void update_title(Clock::time_point now, bool graphics, bool paused);
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* text_texture_ = nullptr;
-    SDL_Texture* frame_texture_ = nullptr;
-    SDL_Texture* scaled_texture_ = nullptr;  // the nearest-neighbour enlargement
-    int frame_texture_w_ = 0, frame_texture_h_ = 0;
-    int scaled_w_ = 0, scaled_h_ = 0;
-    bool video_initialised_ = false;
-    bool shut_down_ = false;
-
+    // The mailbox between the two threads, guarded by mutex_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    vga::Frame pending_frame_;
+    bool frame_fresh_ = false;
     TextConsole console_;
     bool graphics_ = false;
+    bool paused_ = false;
+    bool stop_ = false;
+    Events events_;
+    bool wake_posted_ = false;
+    bool accepting_wakes_ = false;  // SDL's event queue is there to push to
+    enum class Opening { pending, open, failed } opening_ = Opening::pending;
+    std::string open_error_;
+    bool window_gone_ = false;  // the window thread has ended
+    PresentLog log_;
 
-    // What is on screen and what should be.
-    std::uint64_t drawn_revision_ = ~std::uint64_t{0};
-    bool drawn_cursor_ = false;
-    bool frame_pending_ = false;  // a frame came that is not on screen yet
-    bool expose_pending_ = true;  // the window needs repainting (resize, expose)
+    std::thread thread_;
+    std::uint32_t wake_event_ = 0;
 
+    // The window thread's own.
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+    bool video_initialised_ = false;
+    std::string title_;
+    vga::Frame frame_;  // the newest frame taken from the mailbox
+    vga::Frame text_;   // the text screen as last drawn
+    TextConsole shown_console_;
+    std::uint64_t text_revision_ = ~std::uint64_t{0};
+    bool text_cursor_ = false;
+    bool was_graphics_ = false;
+    Clock::time_point cursor_epoch_ = Clock::now();
+    bool expose_ = true;  // the whole window needs drawing (resize, expose)
     // A keypad key types a digit with NumLock on and is a cursor key with it
     // off, and SDL's idea of NumLock can lag the display server's. So a keypad
     // key-down is held until the next event: if that is the text it typed,
     // the text is the key.
     std::optional<KeyRecord> held_keypad_;
-    Clock::time_point last_draw_{};
-    Clock::duration min_draw_interval_ = Clock::duration(1s) / assumed_refresh_hz;
-    Clock::time_point cursor_epoch_ = Clock::now();
-
-    // The latest frame, as 0xFFRRGGBB pixels.
-    std::vector<std::uint32_t> argb_;
-    int frame_w_ = 0, frame_h_ = 0;
-    int frame_shape_w_ = 4, frame_shape_h_ = 3;
+    bool swallow_p_ = false;  // Alt+P was a host key: its text is not typed
+    Clock::time_point title_due_{};
+    std::string title_shown_;
+    std::uint64_t presents_at_title_ = 0;
+    Clock::time_point title_counted_at_ = Clock::now();
+    std::uint64_t presents_ = 0;
+    double refresh_hz_ = 0;
+    int present_delay_ms_ = 0;
 };
 
+// ---- the program's thread ---------------------------------------------------
+
 bool WindowHost::open(const HostOptions& options, std::string* why) {
-    auto fail = [&](const char* what) {
+    if (const char* delay = std::getenv(present_delay_variable)) {
+        present_delay_ms_ = std::clamp(std::atoi(delay), 0, 10'000);
+    }
+    thread_ = std::thread([this, options] { run(options); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return opening_ != Opening::pending; });
+    if (opening_ == Opening::failed) {
         if (why) {
-            *why = std::string(what) + ": " + SDL_GetError();
+            *why = open_error_;
         }
-        close_window();
+        lock.unlock();
+        thread_.join();
+        return false;
+    }
+    return true;
+}
+
+// Only ever with mutex_ held, so the window thread cannot quit SDL meanwhile.
+void WindowHost::wake_locked() {
+    if (!accepting_wakes_ || wake_posted_) {
+        return;
+    }
+    wake_posted_ = true;
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+}
+
+void WindowHost::console_write(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    console_.write(text);
+    wake_locked();
+}
+
+bool WindowHost::begin_graphics(std::string* why) {
+    std::lock_guard lock(mutex_);
+    if (window_gone_ || stop_) {
+        if (why) {
+            *why = "the window is closed";
+        }
+        return false;
+    }
+    graphics_ = true;
+    wake_locked();
+    return true;
+}
+
+void WindowHost::present(const vga::Frame& frame) {
+    if (frame.width <= 0 || frame.height <= 0) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (!graphics_ || window_gone_) {
+        return;
+    }
+    if (frame_fresh_) {
+        log_.dropped();  // the window had not taken the last one yet
+    }
+    // Field by field, so that the pixel buffer's memory is reused.
+    vga::Frame& p = pending_frame_;
+    p.width = frame.width;
+    p.height = frame.height;
+    p.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    p.palette = frame.palette;
+    p.dac6 = frame.dac6;
+    p.aspect_x = frame.aspect_x;
+    p.aspect_y = frame.aspect_y;
+    p.number = frame.number;
+    p.time_ps = frame.time_ps;
+    p.refresh_hz = frame.refresh_hz;
+    frame_fresh_ = true;
+    wake_locked();
+}
+
+Events WindowHost::pump() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(events_, {});
+}
+
+Events WindowHost::wait(std::int64_t timeout_ns) {
+    const auto deadline =
+        Clock::now() + std::chrono::nanoseconds(std::max<std::int64_t>(timeout_ns, 0));
+    std::unique_lock lock(mutex_);
+    changed_.wait_until(lock, deadline, [&] { return any(events_) || window_gone_; });
+    return std::exchange(events_, {});
+}
+
+void WindowHost::set_paused(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    wake_locked();
+}
+
+bool WindowHost::text_picture(vga::Frame* picture) {
+    std::lock_guard lock(mutex_);
+    draw_text_picture(console_, true, picture);
+    return true;
+}
+
+// Closes the window and ends its thread. A window needs nothing restored after
+// a signal (the display server removes it when the process ends), so
+// restore_from_signal() keeps the default, which does nothing: SDL and Xlib
+// calls are not safe in a signal handler.
+void WindowHost::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        wake_locked();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+// ---- the window thread ------------------------------------------------------
+
+void WindowHost::run(const HostOptions& options) {
+    std::string why;
+    const bool ok = open_window(options, &why);
+    {
+        std::lock_guard lock(mutex_);
+        opening_ = ok ? Opening::open : Opening::failed;
+        open_error_ = why;
+        accepting_wakes_ = ok;
+        window_gone_ = !ok;
+    }
+    changed_.notify_all();
+    if (ok) {
+        loop();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        accepting_wakes_ = false;  // before SDL goes
+        window_gone_ = true;
+    }
+    changed_.notify_all();
+    close_window();
+}
+
+bool WindowHost::open_window(const HostOptions& options, std::string* why) {
+    auto fail = [&](const char* what) {
+        *why = std::string(what) + ": " + SDL_GetError();
         return false;
     };
     if (!init_video(why)) {
         return false;
     }
     video_initialised_ = true;
+    wake_event_ = SDL_RegisterEvents(1);
+    if (wake_event_ == static_cast<std::uint32_t>(-1)) {
+        return fail("cannot open a window");
+    }
+    vga_text_font();  // fail now, not at the first print, if the build is broken
 
+    bool gpu = options.renderer == Renderer::gpu;
+    if (options.renderer == Renderer::automatic) {
+        std::string gl_name;
+        gpu = !opengl_is_software(&gl_name);
+    }
     SDL_Rect desktop{};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
         desktop = {};
     }
-    const Size size = initial_window_size(desktop.w, desktop.h);
-    window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Size size = options.scale > 0 ? Size{320 * options.scale, 240 * options.scale}
+                                        : initial_window_size(desktop.w, desktop.h);
+    std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    title_ = options.title;
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.width, size.height, flags);
     if (!window_) {
         return fail("cannot open a window");
     }
-    // No vsync: the emulated retrace sets the pace, not the host's monitor.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (gpu) {
+        // No vsync: the emulated retrace sets the pace, not the host's monitor.
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED)) {
+            presenter_ = make_texture_presenter(window_, renderer);
+        } else if (options.renderer == Renderer::gpu) {
+            std::fprintf(stderr, "%s: no GPU renderer here (%s): drawing in software\n",
+                         title_.c_str(), SDL_GetError());
+        }
     }
-    if (!renderer_) {
-        return fail("cannot draw in the window");
-    }
-    text_texture_ = new_texture(renderer_, SDL_TEXTUREACCESS_STREAMING, text_width_px,
-                                text_height_px, SDL_ScaleModeNearest);
-    if (!text_texture_) {
-        return fail("cannot draw in the window");
-    }
-    SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-        // A little under one refresh, so that no refresh goes without a picture.
-        min_draw_interval_ = Clock::duration(1s) * 9 / (10 * mode.refresh_rate);
+    if (!presenter_) {
+        presenter_ = make_surface_presenter(window_);
     }
     SDL_ShowCursor(SDL_DISABLE);  // a full-screen session has no mouse pointer
     SDL_StartTextInput();
-    vga_text_font();  // fail now, not at the first print, if the build is broken
-    draw(Clock::now());
     return true;
 }
 
-// Closes the window. A window needs nothing restored after a signal (the
-// display server removes it when the process ends), so restore_from_signal()
-// keeps the default, which does nothing: SDL and Xlib calls are not safe in a
-// signal handler (one that interrupts Xlib deadlocks on its lock).
-void WindowHost::shutdown() {
-    shut_down_ = true;
-    close_window();
-}
-
 void WindowHost::close_window() {
-    for (SDL_Texture** t : {&scaled_texture_, &frame_texture_, &text_texture_}) {
-        if (*t) {
-            SDL_DestroyTexture(*t);
-            *t = nullptr;
-        }
-    }
-    if (renderer_) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
+    presenter_.reset();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -244,87 +340,129 @@ void WindowHost::close_window() {
     }
 }
 
-void WindowHost::console_write(std::string_view text) {
-    console_.write(text);
-    cursor_epoch_ = Clock::now();  // a cursor that has just moved is shown at once
-    if (!graphics_) {
-        redraw_if_due(Clock::now());
-    }
-}
-
-bool WindowHost::begin_graphics(std::string* why) {
-    if (closed()) {
-        if (why) {
-            *why = "the window is closed";
-        }
-        return false;
-    }
-    graphics_ = true;
-    argb_.clear();
-    frame_w_ = frame_h_ = 0;
-    draw(Clock::now());  // black until the first frame
-    return true;
-}
-
-void WindowHost::present(const vga::Frame& frame) {
-    if (closed() || !graphics_ || frame.width <= 0 || frame.height <= 0) {
-        return;
-    }
-    std::array<std::uint32_t, 256> argb_of{};
-    for (std::size_t i = 0; i < argb_of.size(); ++i) {
-        const vga::Rgb& c = frame.palette[i];
-        argb_of[i] = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-    }
-    frame_w_ = frame.width;
-    frame_h_ = frame.height;
-    frame_shape_w_ = frame.width * std::max(frame.aspect_x, 1);
-    frame_shape_h_ = frame.height * std::max(frame.aspect_y, 1);
-    argb_.resize(frame.pixels.size());
-    std::transform(frame.pixels.begin(), frame.pixels.end(), argb_.begin(),
-                   [&](std::uint8_t index) { return argb_of[index]; });
-    frame_pending_ = true;
-    redraw_if_due(Clock::now());
-}
-
-Events WindowHost::pump() {
-    Events out;
-    if (closed()) {
-        return out;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        handle(event, out);
-    }
-    if (held_keypad_) {  // no text came with it: a cursor key
-        out.keys.push_back(*std::exchange(held_keypad_, std::nullopt));
-    }
-    redraw_if_due(Clock::now());
-    return out;
-}
-
-Events WindowHost::wait(std::int64_t timeout_ns) {
-    const auto deadline =
-        Clock::now() + std::chrono::nanoseconds(std::max<std::int64_t>(timeout_ns, 0));
+void WindowHost::loop() {
     for (;;) {
-        Events out = pump();
-        const auto now = Clock::now();
-        if (closed() || !out.keys.empty() || out.quit || now >= deadline) {
-            return out;
+        // Sleep in SDL until an event (a key, the window, or the program's
+        // wake-up), or until the cursor blinks or the title is due.
+        Clock::time_point due = title_due_;
+        if (!was_graphics_) {
+            const auto phases = (Clock::now() - cursor_epoch_) / cursor_half_period;
+            due = std::min(due, cursor_epoch_ + (phases + 1) * cursor_half_period);
         }
-        // Sleep in SDL until an event, the deadline or the next thing to draw
-        // (cursor blink, a held-back frame), whichever comes first.
-        const auto until = std::min(deadline, next_redraw(now));
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        const auto wait_ms =
+            std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+        Events out;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000)))) {
+        if (SDL_WaitEventTimeout(&event,
+                                 static_cast<int>(std::clamp<std::int64_t>(wait_ms, 1, 1000)))) {
             handle(event, out);
-            if (!out.keys.empty() || out.quit) {
-                Events more = pump();
-                out.keys.insert(out.keys.end(), more.keys.begin(), more.keys.end());
-                out.quit = out.quit || more.quit;
-                return out;
+            while (SDL_PollEvent(&event)) {
+                handle(event, out);
             }
         }
+        if (held_keypad_) {  // no text came with it: a cursor key
+            out.keys.push_back(*std::exchange(held_keypad_, std::nullopt));
+        }
+
+        bool fresh = false, graphics = false, paused = false, text_changed = false;
+        {
+            std::lock_guard lock(mutex_);
+            wake_posted_ = false;
+            if (stop_) {
+                return;
+            }
+            if (frame_fresh_) {
+                std::swap(pending_frame_, frame_);
+                frame_fresh_ = false;
+                fresh = true;
+            }
+            graphics = graphics_;
+            paused = paused_;
+            if (!graphics && console_.revision() != shown_console_.revision()) {
+                shown_console_ = console_;
+                text_changed = true;
+            }
+            if (any(out)) {
+                events_.merge(std::move(out));
+            }
+        }
+        changed_.notify_all();
+
+        const auto now = Clock::now();
+        if (graphics) {
+            if (!was_graphics_ && frame_.width == 0) {
+                // Black until the first frame.
+                frame_.width = 320;
+                frame_.height = 200;
+                frame_.aspect_x = 5;
+                frame_.aspect_y = 6;
+                frame_.pixels.assign(320 * 200, 0);
+                frame_.palette = {};
+                expose_ = true;
+            }
+            if (!was_graphics_) {
+                title_due_ = now;
+            }
+            was_graphics_ = true;
+            if (fresh || expose_) {
+                presenter_->show(frame_, std::exchange(expose_, false));
+            }
+            if (fresh) {
+                refresh_hz_ = frame_.refresh_hz;
+                ++presents_;
+                {
+                    std::lock_guard lock(mutex_);
+                    log_.presented(clock_ns(Clock::now()));
+                }
+                if (present_delay_ms_ > 0) {
+                    SDL_Delay(static_cast<std::uint32_t>(present_delay_ms_));
+                }
+            }
+        } else {
+            if (text_changed) {
+                cursor_epoch_ = now;  // a cursor that has just moved is shown at once
+            }
+            draw_text(now, shown_console_, text_changed);
+        }
+        update_title(Clock::now(), graphics, paused);
+    }
+}
+
+void WindowHost::draw_text(Clock::time_point now, const TextConsole& console, bool changed) {
+    const bool cursor = ((now - cursor_epoch_) / cursor_half_period) % 2 == 0;
+    if (!changed && !expose_ && cursor == text_cursor_ && text_revision_ == console.revision()) {
+        return;
+    }
+    draw_text_picture(console, cursor, &text_);
+    text_cursor_ = cursor;
+    text_revision_ = console.revision();
+    presenter_->show(text_, std::exchange(expose_, false));
+}
+
+void WindowHost::update_title(Clock::time_point now, bool graphics, bool paused) {
+    std::string title = title_;
+    if (paused) {
+        title += " - paused (Pause or Alt+P resumes)";
+    } else if (graphics) {
+        if (now < title_due_) {
+            return;
+        }
+        // Frames shown over the last period.
+        const double seconds = std::chrono::duration<double>(now - title_counted_at_).count();
+        const double shown_per_s =
+            seconds > 0 ? static_cast<double>(presents_ - presents_at_title_) / seconds : 0.0;
+        presents_at_title_ = presents_;
+        title_counted_at_ = now;
+        title_due_ = now + title_period;
+        char figures[64];
+        std::snprintf(figures, sizeof figures, " - %.2f Hz - %.0f fps", refresh_hz_, shown_per_s);
+        title += figures;
+    } else {
+        title_due_ = now + title_period;
+    }
+    if (title != title_shown_) {
+        SDL_SetWindowTitle(window_, title.c_str());
+        title_shown_ = std::move(title);
     }
 }
 
@@ -333,6 +471,7 @@ void WindowHost::handle(const SDL_Event& event, Events& out) {
         out.keys.push_back(*std::exchange(held_keypad_, std::nullopt));
     }
     held_keypad_.reset();  // or the text that follows stands for it
+    const bool swallow_p = std::exchange(swallow_p_, false);
     switch (event.type) {
         case SDL_QUIT:
             out.quit = true;
@@ -341,14 +480,15 @@ void WindowHost::handle(const SDL_Event& event, Events& out) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 out.quit = true;
             } else {
-                expose_pending_ = true;  // resized, exposed, restored ...
+                expose_ = true;  // resized, exposed, restored ...
             }
             break;
         case SDL_KEYDOWN: {
+            if (host_key(event.key, out)) {
+                break;
+            }
             const SDL_Keysym& key = event.key.keysym;
-            if (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT)) {
-                toggle_fullscreen();
-            } else if (auto record = key_for_keydown(key)) {
+            if (auto record = key_for_keydown(key)) {
                 if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_PERIOD) {
                     held_keypad_ = record;
                 } else {
@@ -358,7 +498,11 @@ void WindowHost::handle(const SDL_Event& event, Events& out) {
             break;
         }
         case SDL_TEXTINPUT: {
-            const auto typed = keys_for_text(event.text.text);
+            const std::string_view text = event.text.text;
+            if (swallow_p && (text == "p" || text == "P")) {
+                break;
+            }
+            const auto typed = keys_for_text(text);
             out.keys.insert(out.keys.end(), typed.begin(), typed.end());
             break;
         }
@@ -367,143 +511,35 @@ void WindowHost::handle(const SDL_Event& event, Events& out) {
     }
 }
 
+// The keys that work the window, not the machine: they never reach the program.
+bool WindowHost::host_key(const SDL_KeyboardEvent& key, Events& out) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool alt = key.keysym.mod & KMOD_ALT;
+    const bool ctrl = key.keysym.mod & KMOD_CTRL;
+    const bool fullscreen = code == SDL_SCANCODE_F11 || (alt && code == SDL_SCANCODE_RETURN);
+    const bool pause = code == SDL_SCANCODE_PAUSE || (alt && code == SDL_SCANCODE_P);
+    const bool screenshot = code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_F5);
+    if (!fullscreen && !pause && !screenshot) {
+        return false;
+    }
+    if (key.repeat) {
+        return true;  // held down: once is enough
+    }
+    if (fullscreen) {
+        toggle_fullscreen();
+    } else if (pause) {
+        out.toggle_pause = !out.toggle_pause;
+        swallow_p_ = code == SDL_SCANCODE_P;
+    } else {
+        out.screenshot = true;
+    }
+    return true;
+}
+
 void WindowHost::toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    expose_pending_ = true;
-}
-
-bool WindowHost::cursor_visible(Clock::time_point now) const {
-    return ((now - cursor_epoch_) / cursor_half_period) % 2 == 0;
-}
-
-Clock::time_point WindowHost::next_redraw(Clock::time_point now) const {
-    if (graphics_) {
-        return frame_pending_ ? last_draw_ + min_draw_interval_ : Clock::time_point::max();
-    }
-    const auto phases = (now - cursor_epoch_) / cursor_half_period;
-    return cursor_epoch_ + (phases + 1) * cursor_half_period;
-}
-
-void WindowHost::redraw_if_due(Clock::time_point now) {
-    if (closed()) {
-        return;
-    }
-    bool due = expose_pending_;
-    if (graphics_) {
-        due = due || (frame_pending_ && now - last_draw_ >= min_draw_interval_);
-    } else {
-        due = due || console_.revision() != drawn_revision_ || cursor_visible(now) != drawn_cursor_;
-    }
-    if (due) {
-        draw(now);
-    }
-}
-
-void WindowHost::draw(Clock::time_point now) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (!graphics_) {
-        const bool cursor = cursor_visible(now);
-        draw_text_screen(cursor);
-        drawn_revision_ = console_.revision();
-        drawn_cursor_ = cursor;
-        show(text_texture_, text_width_px, text_height_px, 4, 3);
-    } else if (!argb_.empty()) {
-        if (SDL_Texture* texture = frame_texture(frame_w_, frame_h_)) {
-            SDL_UpdateTexture(texture, nullptr, argb_.data(), frame_w_ * 4);
-            show(texture, frame_w_, frame_h_, frame_shape_w_, frame_shape_h_);
-        }
-    }
-    SDL_RenderPresent(renderer_);
-    frame_pending_ = false;
-    expose_pending_ = false;
-    last_draw_ = now;
-}
-
-void WindowHost::draw_text_screen(bool cursor) {
-    void* raw = nullptr;
-    int pitch_bytes = 0;
-    if (SDL_LockTexture(text_texture_, nullptr, &raw, &pitch_bytes) != 0) {
-        return;
-    }
-    const ConsoleFont& font = vga_text_font();
-    const int cell_h = std::min(font.height_px(), text_height_px / TextConsole::rows);
-    auto* base = static_cast<std::uint8_t*>(raw);
-    for (int row = 0; row < TextConsole::rows; ++row) {
-        for (int column = 0; column < TextConsole::columns; ++column) {
-            const auto glyph = font.rows(font.glyph_for(console_.at(column, row)));
-            const bool has_cursor =
-                cursor && row == console_.cursor_row() && column == console_.cursor_column();
-            for (int line = 0; line < cell_h; ++line) {
-                std::uint8_t bits = glyph[line];
-                if (has_cursor && line >= cursor_first_line && line <= cursor_last_line) {
-                    bits = 0xFF;
-                }
-                auto* out =
-                    reinterpret_cast<std::uint32_t*>(base + (row * cell_h + line) * pitch_bytes) +
-                    column * ConsoleFont::width_px;
-                for (int x = 0; x < ConsoleFont::width_px; ++x) {
-                    out[x] = (bits & (0x80 >> x)) ? text_foreground : text_background;
-                }
-            }
-        }
-    }
-    SDL_UnlockTexture(text_texture_);
-}
-
-SDL_Texture* WindowHost::frame_texture(int width, int height) {
-    if (frame_texture_ && frame_texture_w_ == width && frame_texture_h_ == height) {
-        return frame_texture_;
-    }
-    if (frame_texture_) {
-        SDL_DestroyTexture(frame_texture_);
-    }
-    frame_texture_ =
-        new_texture(renderer_, SDL_TEXTUREACCESS_STREAMING, width, height, SDL_ScaleModeNearest);
-    frame_texture_w_ = width;
-    frame_texture_h_ = height;
-    return frame_texture_;
-}
-
-// Puts a picture on the window at 4:3 (shape_w:shape_h), letterboxed. It is
-// enlarged by whole factors without smoothing into scaled_texture_, then that
-// is reduced smoothly to the final size, so every source pixel shows as an
-// equal sharp block even at scales like 4.8.
-void WindowHost::show(SDL_Texture* texture, int width, int height, int shape_w, int shape_h) {
-    int out_w = 0, out_h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) {
-        return;
-    }
-    const Rect where = fit_picture(out_w, out_h, 1, 1, shape_w, shape_h);
-    if (where.width <= 0 || where.height <= 0) {
-        return;
-    }
-    const SDL_Rect dst{where.x, where.y, where.width, where.height};
-    const Prescale k = sharp_prescale(width, height, where.width, where.height);
-    const int scaled_w = width * k.x, scaled_h = height * k.y;
-    const bool exact = scaled_w == where.width && scaled_h == where.height;
-    if (exact || !SDL_RenderTargetSupported(renderer_)) {
-        SDL_RenderCopy(renderer_, texture, nullptr, &dst);
-        return;
-    }
-    if (!scaled_texture_ || scaled_w_ != scaled_w || scaled_h_ != scaled_h) {
-        if (scaled_texture_) {
-            SDL_DestroyTexture(scaled_texture_);
-        }
-        scaled_texture_ = new_texture(renderer_, SDL_TEXTUREACCESS_TARGET, scaled_w, scaled_h,
-                                      SDL_ScaleModeLinear);
-        scaled_w_ = scaled_w;
-        scaled_h_ = scaled_h;
-        if (!scaled_texture_) {
-            SDL_RenderCopy(renderer_, texture, nullptr, &dst);
-            return;
-        }
-    }
-    SDL_SetRenderTarget(renderer_, scaled_texture_);
-    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, scaled_texture_, nullptr, &dst);
+    expose_ = true;
 }
 
 }  // namespace

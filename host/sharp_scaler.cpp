@@ -1,0 +1,117 @@
+#include "host/sharp_scaler.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+// Along one axis, measured in units where a source pixel is dst long and a
+// window pixel src long: source pixel i covers [i*dst, (i+1)*dst) and window
+// pixel x covers [x*src, (x+1)*src), so all edges are whole numbers.
+std::vector<SharpScaler::Tap> SharpScaler::taps(int src, int dst) {
+    std::vector<Tap> out(static_cast<std::size_t>(std::max(dst, 0)));
+    const std::int64_t s = src, d = dst;
+    for (std::int64_t x = 0; x < d; ++x) {
+        Tap& t = out[static_cast<std::size_t>(x)];
+        if (d < s) {  // reduction: the source pixel under the window pixel's centre
+            t.first = static_cast<int>(((2 * x + 1) * s) / (2 * d));
+            continue;
+        }
+        const std::int64_t start = x * s;
+        const std::int64_t first = start / d;
+        const std::int64_t first_end = (first + 1) * d;
+        t.first = static_cast<int>(first);
+        if (first_end >= start + s || first + 1 >= s) {
+            continue;  // inside one source pixel
+        }
+        const auto weight = static_cast<std::uint32_t>(((first_end - start) * 256 + s / 2) / s);
+        if (weight == 0) {
+            t.first = static_cast<int>(first + 1);
+        } else if (weight < full_weight) {
+            t.weight_first = weight;
+        }
+    }
+    return out;
+}
+
+void SharpScaler::configure(int src_w, int src_h, int dst_w, int dst_h) {
+    if (src_w == src_w_ && src_h == src_h_ && dst_w == dst_w_ && dst_h == dst_h_) {
+        return;
+    }
+    src_w_ = std::max(src_w, 0);
+    src_h_ = std::max(src_h, 0);
+    dst_w_ = std::max(dst_w, 0);
+    dst_h_ = std::max(dst_h, 0);
+    columns_ = taps(src_w_, dst_w_);
+    rows_ = taps(src_h_, dst_h_);
+    upper_.resize(static_cast<std::size_t>(dst_w_));
+    lower_.resize(static_cast<std::size_t>(dst_w_));
+}
+
+Rect SharpScaler::affected(const Rect& r) const {
+    const int x0 = std::clamp(r.x, 0, src_w_), x1 = std::clamp(r.x + r.width, 0, src_w_);
+    const int y0 = std::clamp(r.y, 0, src_h_), y1 = std::clamp(r.y + r.height, 0, src_h_);
+    if (x0 >= x1 || y0 >= y1 || dst_w_ == 0 || dst_h_ == 0) {
+        return {};
+    }
+    // Window pixel x touches source [a, b) when x*src < b*dst and
+    // (x+1)*src > a*dst; a reduction's nearest pixel lies in that range too.
+    auto first = [](std::int64_t a, std::int64_t src, std::int64_t dst) {
+        return static_cast<int>(a * dst / src);
+    };
+    auto end = [](std::int64_t b, std::int64_t src, std::int64_t dst) {
+        return static_cast<int>((b * dst + src - 1) / src);
+    };
+    const int dx0 = first(x0, src_w_, dst_w_), dx1 = std::min(end(x1, src_w_, dst_w_), dst_w_);
+    const int dy0 = first(y0, src_h_, dst_h_), dy1 = std::min(end(y1, src_h_, dst_h_), dst_h_);
+    return {dx0, dy0, dx1 - dx0, dy1 - dy0};
+}
+
+void SharpScaler::line(const std::uint8_t* source_row, const std::uint32_t* colours, int x0, int x1,
+                       std::uint32_t* out) const {
+    for (int x = x0; x < x1; ++x) {
+        const Tap& t = columns_[static_cast<std::size_t>(x)];
+        const std::uint32_t a = colours[source_row[t.first]];
+        out[x] = t.weight_first == full_weight
+                     ? a
+                     : blend_pixels(a, colours[source_row[t.first + 1]], t.weight_first);
+    }
+}
+
+Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours,
+                       const Rect& source_rect, std::uint32_t* dst, int dst_pitch_px) {
+    const Rect area = affected(source_rect);
+    if (area.width <= 0 || area.height <= 0) {
+        return {};
+    }
+    const int x0 = area.x, x1 = area.x + area.width;
+    const std::size_t row_bytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
+    int copied_from = -1;  // the last window row drawn from one source row alone
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const Tap& t = rows_[static_cast<std::size_t>(y)];
+        std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch_px;
+        const std::uint8_t* row = indices + static_cast<std::ptrdiff_t>(t.first) * src_w_;
+        if (t.weight_first == full_weight) {
+            const int previous = y - 1;
+            if (copied_from == previous && previous >= area.y &&
+                rows_[static_cast<std::size_t>(previous)].first == t.first) {
+                std::memcpy(out + x0, out - dst_pitch_px + x0, row_bytes);
+            } else {
+                line(row, colours, x0, x1, out);
+            }
+            copied_from = y;
+            continue;
+        }
+        // The seam row: a blend of the two source rows it straddles.
+        line(row, colours, x0, x1, upper_.data());
+        line(row + src_w_, colours, x0, x1, lower_.data());
+        for (int x = x0; x < x1; ++x) {
+            out[x] = blend_pixels(upper_[static_cast<std::size_t>(x)],
+                                  lower_[static_cast<std::size_t>(x)], t.weight_first);
+        }
+        copied_from = -1;
+    }
+    return area;
+}
+
+}  // namespace host

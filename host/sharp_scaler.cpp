@@ -86,30 +86,34 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
     }
     const int x0 = area.x, x1 = area.x + area.width;
     const std::size_t row_bytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
-    int copied_from = -1;  // the last window row drawn from one source row alone
+    // Each source row is enlarged across once, into one of two line buffers,
+    // and the window rows it makes are copies of it or, at a seam, blends of
+    // it with its neighbour below.
+    int held[2] = {-1, -1};
+    std::uint32_t* lines[2] = {upper_.data(), lower_.data()};
+    auto line_of = [&](int source_row) -> const std::uint32_t* {
+        for (int i = 0; i < 2; ++i) {
+            if (held[i] == source_row) {
+                return lines[i];
+            }
+        }
+        const int i = held[0] < held[1] ? 0 : 1;  // rows only go down: drop the upper one
+        held[i] = source_row;
+        line(indices + static_cast<std::ptrdiff_t>(source_row) * src_w_, colours, x0, x1, lines[i]);
+        return lines[i];
+    };
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Tap& t = rows_[static_cast<std::size_t>(y)];
         std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch_px;
-        const std::uint8_t* row = indices + static_cast<std::ptrdiff_t>(t.first) * src_w_;
+        const std::uint32_t* upper = line_of(t.first);
         if (t.weight_first == full_weight) {
-            const int previous = y - 1;
-            if (copied_from == previous && previous >= area.y &&
-                rows_[static_cast<std::size_t>(previous)].first == t.first) {
-                std::memcpy(out + x0, out - dst_pitch_px + x0, row_bytes);
-            } else {
-                line(row, colours, x0, x1, out);
-            }
-            copied_from = y;
+            std::memcpy(out + x0, upper + x0, row_bytes);
             continue;
         }
-        // The seam row: a blend of the two source rows it straddles.
-        line(row, colours, x0, x1, upper_.data());
-        line(row + src_w_, colours, x0, x1, lower_.data());
+        const std::uint32_t* lower = line_of(t.first + 1);
         for (int x = x0; x < x1; ++x) {
-            out[x] = blend_pixels(upper_[static_cast<std::size_t>(x)],
-                                  lower_[static_cast<std::size_t>(x)], t.weight_first);
+            out[x] = blend_pixels(upper[x], lower[x], t.weight_first);
         }
-        copied_from = -1;
     }
     return area;
 }

@@ -1,0 +1,55 @@
+#include "host/picture_change.hpp"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+vga::Frame picture(int w, int h) {
+    vga::Frame f;
+    f.width = w;
+    f.height = h;
+    f.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    f.aspect_x = 5;
+    f.aspect_y = 6;
+    return f;
+}
+
+TEST(ChangedPixels, TheSmallestRectangleHoldingEveryChange) {
+    const vga::Frame before = picture(320, 200);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> changed;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"one pixel", {{17, 9}}, {17, 9, 1, 1}},
+        {"corners", {{0, 0}, {319, 199}}, {0, 0, 320, 200}},
+        {"later row further left", {{200, 10}, {5, 50}, {100, 60}}, {5, 10, 196, 51}},
+        {"later row further right", {{5, 10}, {300, 11}}, {5, 10, 296, 2}},
+    };
+    for (const Case& c : cases) {
+        vga::Frame after = before;
+        for (auto [x, y] : c.changed) {
+            after.pixels[static_cast<std::size_t>(y) * 320 + x] = 9;
+        }
+        EXPECT_EQ(changed_pixels(before, after), c.expected) << c.what;
+    }
+}
+
+TEST(ChangedPixels, AnotherPaletteSizeOrShapeIsEverything) {
+    const vga::Frame before = picture(320, 200);
+    vga::Frame palette = before;
+    palette.palette[3] = {1, 2, 3};
+    vga::Frame size = picture(320, 240);
+    vga::Frame shape = before;
+    shape.aspect_x = 1;
+    EXPECT_EQ(changed_pixels(before, palette), (Rect{0, 0, 320, 200}));
+    EXPECT_EQ(changed_pixels(before, size), (Rect{0, 0, 320, 240}));
+    EXPECT_EQ(changed_pixels(before, shape), (Rect{0, 0, 320, 200}));
+    EXPECT_EQ(changed_pixels(vga::Frame{}, before), (Rect{0, 0, 320, 200}));
+}
+
+}  // namespace
+}  // namespace host

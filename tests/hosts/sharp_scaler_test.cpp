@@ -1,0 +1,140 @@
+#include "host/sharp_scaler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace host {
+namespace {
+
+// A palette where index i is the colour i * 0x010101 (grey i), so a window
+// pixel tells which source pixels it came from and in what mix.
+std::vector<std::uint32_t> grey_colours() {
+    std::vector<std::uint32_t> c(256);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        c[i] = i * 0x010101u;
+    }
+    return c;
+}
+
+struct Scaled {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
+};
+
+Scaled scale(const std::vector<std::uint8_t>& src, int src_w, int src_h, int dst_w, int dst_h) {
+    SharpScaler scaler;
+    scaler.configure(src_w, src_h, dst_w, dst_h);
+    Scaled out{dst_w, dst_h, std::vector<std::uint32_t>(static_cast<std::size_t>(dst_w) * dst_h)};
+    const auto colours = grey_colours();
+    scaler.draw(src.data(), colours.data(), {0, 0, src_w, src_h}, out.pixels.data(), dst_w);
+    return out;
+}
+
+TEST(SharpScaler, WholeMultiplesAreBlocksOfTheSourceColour) {
+    // 3x2 source, enlarged 4 times across and 3 times down.
+    const std::vector<std::uint8_t> src = {10, 20, 30, 40, 50, 60};
+    const Scaled s = scale(src, 3, 2, 12, 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            EXPECT_EQ(s.at(x, y), src[(y / 3) * 3 + x / 4] * 0x010101u) << x << "," << y;
+        }
+    }
+}
+
+TEST(SharpScaler, OnlyTheSeamRowsAreBlendedByCoverage) {
+    // One column of five source rows shown 24 rows tall (4.8 each): source row
+    // i covers window rows [4.8i, 4.8(i+1)), so window row 4 holds 0.8 of row 0
+    // and 0.2 of row 1, row 9 0.6 of row 1 and 0.4 of row 2, and so on; every
+    // other window row is one source row exactly.
+    const std::vector<std::uint8_t> src = {0, 100, 200, 50, 250};
+    const Scaled s = scale(src, 1, 5, 1, 24);
+    struct Seam {
+        int row;
+        int upper, lower;
+        std::uint32_t weight_upper;  // of 256
+    };
+    const Seam seams[] = {{4, 0, 1, 205}, {9, 1, 2, 154}, {14, 2, 3, 102}, {19, 3, 4, 51}};
+    int blended = 0;
+    for (int y = 0; y < 24; ++y) {
+        const int first = y * 5 / 24;
+        bool seam = false;
+        for (const Seam& m : seams) {
+            if (m.row == y) {
+                seam = true;
+                EXPECT_EQ(s.at(0, y), blend_pixels(src[m.upper] * 0x010101u,
+                                                   src[m.lower] * 0x010101u, m.weight_upper))
+                    << "row " << y;
+            }
+        }
+        if (seam) {
+            ++blended;
+        } else {
+            EXPECT_EQ(s.at(0, y), src[first] * 0x010101u) << "row " << y;
+        }
+    }
+    EXPECT_EQ(blended, 4);
+}
+
+TEST(SharpScaler, ColumnsBlendLikeRows) {
+    // 320 across shown 400 wide (1.25 each): a seam at every window column
+    // that straddles a boundary, none elsewhere.
+    std::vector<std::uint8_t> src(320);
+    for (int x = 0; x < 320; ++x) {
+        src[x] = static_cast<std::uint8_t>(x % 2 ? 255 : 0);
+    }
+    const Scaled s = scale(src, 320, 1, 400, 1);
+    int blended = 0;
+    for (int x = 0; x < 400; ++x) {
+        const std::uint32_t v = s.at(x, 0) & 0xFF;
+        if (v != 0 && v != 255) {
+            ++blended;
+        }
+    }
+    // Boundaries at 1.25i for i = 1..319 fall between window pixels only
+    // when i is a multiple of 4.
+    EXPECT_EQ(blended, 319 - 79);
+}
+
+TEST(SharpScaler, DrawsOnlyWhatDependsOnTheChangedPixels) {
+    std::vector<std::uint8_t> src(32 * 20, 7);
+    const int w = 96, h = 75;  // 3x across, 3.75x down
+    SharpScaler scaler;
+    scaler.configure(32, 20, w, h);
+    const auto colours = grey_colours();
+    std::vector<std::uint32_t> full(static_cast<std::size_t>(w) * h, 0xDEADBEEF);
+    scaler.draw(src.data(), colours.data(), {0, 0, 32, 20}, full.data(), w);
+
+    src[9 * 32 + 17] = 200;  // one pixel changes
+    std::vector<std::uint32_t> partial = full;
+    const Rect drawn = scaler.draw(src.data(), colours.data(), {17, 9, 1, 1}, partial.data(), w);
+    std::vector<std::uint32_t> redrawn(full.size());
+    scaler.draw(src.data(), colours.data(), {0, 0, 32, 20}, redrawn.data(), w);
+
+    EXPECT_EQ(drawn, (Rect{51, 33, 3, 5}));  // rows 33.75..37.5 touch 33 to 37
+    EXPECT_EQ(drawn, scaler.affected({17, 9, 1, 1}));
+    EXPECT_EQ(partial, redrawn) << "the partial draw must give the same picture as a full one";
+}
+
+TEST(SharpScaler, ShrinksByTakingTheNearestPixel) {
+    std::vector<std::uint8_t> src(8);
+    for (int i = 0; i < 8; ++i) {
+        src[i] = static_cast<std::uint8_t>(i);
+    }
+    const Scaled s = scale(src, 8, 1, 4, 1);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(s.at(x, 0), static_cast<std::uint32_t>(2 * x + 1) * 0x010101u);
+    }
+}
+
+TEST(BlendPixels, MixesEveryByteByWeight) {
+    EXPECT_EQ(blend_pixels(0xFF00FF00u, 0x00FF00FFu, 256), 0xFF00FF00u);
+    EXPECT_EQ(blend_pixels(0xFF00FF00u, 0x00FF00FFu, 0), 0x00FF00FFu);
+    EXPECT_EQ(blend_pixels(0xFF00FF00u, 0x00FF00FFu, 128), 0x7F7F7F7Fu);
+    EXPECT_EQ(blend_pixels(0x00C80000u, 0x00000000u, 64), 0x00320000u);
+}
+
+}  // namespace
+}  // namespace host

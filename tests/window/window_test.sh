@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The window as its user meets it, on an X server of its own (Xvfb, no GPU):
+# the banner's text is in the window; a key starts; the picture captured from
+# the X server is the frame the program shows (paused, then saved with the
+# screenshot key); Escape exits 0; closing the window at the banner and during
+# the loop exits 0; and a window made slow on purpose (50 ms more for every
+# present) holds the program back not at all.
+#
+# Usage: window_test.sh PROGRAM TOOLS_DIR
+set -uo pipefail
+program=$1
+tools=$2
+name=$(basename "$program")
+work=$(mktemp -d)
+# System libraries (Mesa, SDL, Xlib) keep memory to the end, which a leak
+# check under AddressSanitizer would call ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER VGA_DEMOS_RENDERER
+passed=0
+failed=0
+pid=
+
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+cleanup() {
+    [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $name: $what" >&2
+        sed 's/^/    stderr: /' "$work/err" >&2
+    fi
+}
+
+start() {  # start [ARGS...]: the program in a window, in the background
+    (cd "$work" && exec "$program" --display window "$@" >"$work/out" 2>"$work/err") &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [[ -n $window ]] || echo "no window appeared for $name" >&2
+}
+
+finish() {  # waits up to 10 s for the program to end; sets status
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        wait "$pid" 2>/dev/null
+        status=hung
+    else
+        wait "$pid"
+        status=$?
+    fi
+    pid=
+}
+
+wait_for() {  # wait_for FILE TEXT: up to 10 s for TEXT to appear in FILE
+    for _ in $(seq 100); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+key() { xdotool key --window "$window" "$@"; }
+title() { xdotool getwindowname "$window"; }
+
+# The banner, a key, the picture, Escape.
+start
+wait_for "$work/out" "Any Key"
+sleep 0.5  # the window thread draws what was printed
+import -window "$window" "$work/banner.png"
+"$tools/text_screen_png" "$work/banner-expected.png" <"$work/out"
+check "the banner's text is in the window" \
+    "$tools/capture_matches" "$work/banner.png" "$work/banner-expected.png" 8 16 1
+key x
+sleep 1.5
+check "the title shows the refresh rate" bash -c "[[ '$(title)' == '$name - '*' Hz - '*' fps' ]]"
+key Pause
+sleep 0.5
+check "the title says paused" bash -c "[[ '$(title)' == *paused* ]]"
+key F12
+check "the screenshot key says where it saved" wait_for "$work/err" "screenshot saved as ./$name-0001.png"
+sleep 0.3
+import -window "$window" "$work/capture.png"
+check "the window shows the frame the program shows" \
+    "$tools/capture_matches" "$work/capture.png" "$work/$name-0001.png" 8 8 0
+key Pause
+sleep 0.3
+key Escape
+finish
+check "Escape exits 0 (got $status)" test "$status" = 0
+
+# Closing the window, at the banner and in the loop.
+start
+wait_for "$work/out" "Any Key"
+"$tools/close_window" "$window"
+finish
+check "closing the window at the banner exits 0 (got $status)" test "$status" = 0
+
+start
+wait_for "$work/out" "Any Key"
+key x
+sleep 1
+"$tools/close_window" "$window"
+finish
+check "closing the window in the loop exits 0 (got $status)" test "$status" = 0
+
+# A slow window: every present takes 50 ms more, so most frames are dropped,
+# yet the program's loop sees every retrace and Escape still works.
+VGA_DEMOS_TEST_PRESENT_DELAY_MS=50 start --stats
+wait_for "$work/out" "Any Key"
+key x
+sleep 3
+key Escape
+finish
+check "a slow window: Escape exits 0 (got $status)" test "$status" = 0
+stats=$(grep "loop frames" "$work/err")
+read -r loops displayed presented < <(sed -E 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed, ([0-9]+) presented.*/\1 \2 \3/' <<<"$stats")
+echo "slow window: $stats"
+check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 90))
+check "a slow window: most frames are dropped, not queued" test $((presented * 2)) -lt "$displayed"
+
+echo "$passed passed, $failed failed"
+((failed == 0))

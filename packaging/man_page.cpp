@@ -67,6 +67,21 @@ void write_blocks(std::ostringstream& out, const std::vector<ManBlock>& blocks) 
     }
 }
 
+// "tilepan(6), man(1)": each page's name in bold, as manual pages cite each other.
+std::string see_also_line(const std::string& text) {
+    std::string out;
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items >> std::ws, item, ',')) {
+        const auto paren = item.find('(');
+        out += out.empty() ? "" : ", ";
+        out += paren == std::string::npos
+                   ? roff_escape(item)
+                   : "\\fB" + roff_escape(item.substr(0, paren)) + "\\fR" + item.substr(paren);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string roff_escape(const std::string& text) {
@@ -219,7 +234,7 @@ std::string man_page(const HelpText& help, const std::vector<ManSection>& extras
     if (see_also != nullptr) {
         out << ".SH SEE ALSO\n";
         for (const auto& block : see_also->blocks) {
-            out << roff_escape(block.paragraph) << "\n";
+            out << see_also_line(block.paragraph) << "\n";
         }
     }
     return out.str();

@@ -30,7 +30,7 @@ sudo=()
 if [[ $(id -u) != 0 ]]; then
     sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}" >&2
+echo "install-deps.sh: installing the Debian packages the build and tests need: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

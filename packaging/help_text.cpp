@@ -157,7 +157,6 @@ bool parse_help(const std::string& text, HelpText* help, std::string* error) {
             // A titled block: the examples, or a group of options under a heading.
             const std::vector<std::string> body(block.begin() + 1, block.end());
             if (starts_with(body[0], "  -")) {
-                help->notes.push_back(first);
                 if (!parse_table(body, &help->options, error)) {
                     return false;
                 }

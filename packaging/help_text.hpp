@@ -8,8 +8,8 @@
 //     --name VALUE                  two or more spaces or on the lines below, indented deeper;
 //                    text           "-h, --help" names two spellings; a VALUE of a|b|c lists
 //                                   its choices
-//   Title:                          a titled block of indented lines (the examples)
-//     command
+//   Examples:                       a titled block of indented lines: the examples, or, when
+//     command                       they start with '-', options grouped under a heading
 //   Exit status: text               the exit status paragraph
 #pragma once
 

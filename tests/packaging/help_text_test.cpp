@@ -72,6 +72,16 @@ TEST(ParseHelp, ReadsEachOptionsNamesValueChoicesAndText) {
     }
 }
 
+TEST(ParseHelp, ReadsOptionsGroupedUnderHeadings) {
+    const HelpText help = parsed(
+        "Usage: demo\n\nPicture:\n  --scale N   draw bigger\n\nOutput:\n  --stats     count "
+        "frames\n");
+    ASSERT_EQ(help.options.size(), 2u);
+    EXPECT_EQ(help.options[0].names[0], "--scale");
+    EXPECT_EQ(help.options[1].text, "count frames");
+    EXPECT_TRUE(help.notes.empty());
+}
+
 TEST(ParseHelp, RefusesTextItCannotReadBackWithTheLineAtFault) {
     struct Case {
         const char* what;

@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev libgif-dev
+    libpng-dev libgif-dev zlib1g-dev
     libsdl2-dev libchafa-dev libtermkey-dev
     console-setup-linux
+    dpkg-dev man-db desktop-file-utils
 )
 if [[ "${WITH_FUZZER:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
@@ -29,7 +30,7 @@ sudo=()
 if [[ $(id -u) != 0 ]]; then
     sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}" >&2
+echo "install-deps.sh: installing the Debian packages the build and tests need: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

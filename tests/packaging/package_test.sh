@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built with cpack from a built tree, unpacked into a
+# temporary root, and used from there.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps man desktop-file-validate; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "package_test: $tool is missing: run scripts/install-deps.sh" >&2
+        exit 1
+    fi
+done
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    echo "package_test: cpack -G DEB failed (log above)" >&2
+    exit 1
+fi
+debs=("$work"/out/warpfield-tilepan_*.deb)
+if [[ ${#debs[@]} != 1 || ! -f ${debs[0]} ]]; then
+    echo "package_test: expected one warpfield-tilepan_*.deb, found: ${debs[*]}" >&2
+    exit 1
+fi
+deb=${debs[0]}
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+usr=$root/usr
+
+# The dependencies come from the programs' libraries.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libpng16-16 libgif7 libsdl2-2.0-0 libchafa0 libtermkey1; do
+    [[ $depends == *"$library "* ]] || fail "Depends lacks $library: $depends"
+done
+
+# Every file the package holds is listed in docs/packaging.md, so the docs keep up with it.
+while read -r path; do
+    grep -qF "$path" "$source_dir/docs/packaging.md" || fail "docs/packaging.md does not list $path"
+done < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print "/" $6 }')
+
+# The programs run from the unpacked root, in a folder of their own: nothing is read from the
+# build or source tree.
+mkdir "$work/run"
+(
+    cd "$work/run" || exit 1
+    "$usr/bin/warpfield" --display none --frames 10 </dev/null >"$work/warpfield.out" 2>&1
+) || fail "warpfield --display none --frames 10 exits non-zero: $(cat "$work/warpfield.out")"
+version=$("$usr/bin/tilepan" --version) || fail "tilepan --version exits non-zero"
+[[ $version == "tilepan "[0-9]* ]] || fail "tilepan --version says '$version'"
+
+png_size() {  # png_size FILE: "WIDTHxHEIGHT" from a PNG's header, nothing for another file
+    [[ $(head -c 4 "$1" 2>/dev/null | tail -c 3) == PNG ]] || return
+    local -a b
+    read -ra b < <(od -An -tu1 -j16 -N8 "$1")
+    echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))x$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))"
+}
+
+for program in warpfield tilepan; do
+    page=$usr/share/man/man6/$program.6.gz
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man -l $program.6.gz warns: $warnings"
+    text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+        grep -q "^$section\$" <<<"$text" || fail "$program's manual page has no $section"
+    done
+    # Every option the program's --help lists is on its page and offered after "--".
+    options=$("$usr/bin/$program" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
+    offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --); COMP_CWORD=1; "_$2"; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$usr/share/bash-completion/completions/$program" "$program")
+    for option in $options; do
+        grep -qF -- "$option" <<<"$text" || fail "$program's manual page lacks $option"
+        grep -qxF -- "$option" <<<"$offered" || fail "$program's completion does not offer $option"
+    done
+
+    desktop=$usr/share/applications/$program.desktop
+    desktop-file-validate "$desktop" || fail "$program.desktop is not valid"
+    grep -qx "Exec=$program --display window" "$desktop" || fail "$program.desktop does not open a window"
+    icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+    for size in 16 22 24 32 48 64 128 256; do
+        icon=$usr/share/icons/hicolor/${size}x$size/apps/$icon_name.png
+        [[ $(png_size "$icon") == "${size}x$size" ]] || fail "no ${size}x$size PNG icon at $icon"
+    done
+done
+
+# Completion from the installed scripts: COMP_WORDS as bash splits the line, cursor on the last.
+complete_line() {  # complete_line PROGRAM WORD...: prints what is offered, one a line
+    local program=$1
+    shift
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); "_${COMP_WORDS[0]}"; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$usr/share/bash-completion/completions/$program" "$program" "$@"
+}
+for program in warpfield tilepan; do
+    grep -qx -- --display <<<"$(complete_line "$program" --dis)" ||
+        fail "$program: --dis does not complete to --display"
+    grep -qx window <<<"$(complete_line "$program" --display "")" ||
+        fail "$program: --display does not offer window"
+    grep -qx virtual <<<"$(complete_line "$program" --clock "")" ||
+        fail "$program: --clock does not offer virtual"
+    # Every key-script word offered is one the program takes.
+    words=$(complete_line "$program" --keys "" | tr '\n' ' ')
+    [[ $words == *right* ]] || fail "$program: --keys does not offer right: $words"
+    "$usr/bin/$program" --display none --keys "x $words" --frames 2 </dev/null >/dev/null 2>"$work/keys.err" ||
+        fail "$program refuses the key words its completion offers: $(cat "$work/keys.err")"
+done
+
+exit "$failed"

@@ -12,6 +12,11 @@ packages=(
     console-setup-linux
     dpkg-dev man-db desktop-file-utils
 )
+# The tests also drive the window from outside, as a user would: an X server
+# without a GPU, keys, screenshots, and the X server's own count of updates.
+if [[ "${WITH_TEST_TOOLS:-0}" == 1 ]]; then
+    packages+=(xvfb xdotool imagemagick libx11-dev libxdamage-dev libgl1-mesa-dri mesa-utils)
+fi
 if [[ "${WITH_FUZZER:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-WITH_FUZZER=$([[ -n "${FUZZ_RUNS:-}" ]] && echo 1 || echo 0) scripts/install-deps.sh
+WITH_TEST_TOOLS=1 WITH_FUZZER=$([[ -n "${FUZZ_RUNS:-}" ]] && echo 1 || echo 0) scripts/install-deps.sh
 
 jobs=$(nproc)
 if [[ "${SANITIZE:-0}" == 1 ]]; then

@@ -93,8 +93,11 @@ std::vector<std::vector<std::string>> blocks_of(const std::string& text) {
 bool parse_table(const std::vector<std::string>& lines, std::vector<Entry>* entries,
                  std::string* error) {
     std::vector<std::string> text_lines;
+    // Only an entry this table began takes the text: the table before it may
+    // have filled entries already.
+    const std::size_t first_entry = entries->size();
     auto finish_entry = [&] {
-        if (!entries->empty()) {
+        if (entries->size() > first_entry) {
             entries->back().text = join(text_lines);
         }
         text_lines.clear();
@@ -118,7 +121,7 @@ bool parse_table(const std::vector<std::string>& lines, std::vector<Entry>* entr
                 entry.names.push_back(term);
             }
             entries->push_back(std::move(entry));
-        } else if (indent > 2 && !entries->empty()) {
+        } else if (indent > 2 && entries->size() > first_entry) {
             text_lines.push_back(line);
         } else {
             *error = "'" + line +

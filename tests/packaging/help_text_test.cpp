@@ -78,6 +78,7 @@ TEST(ParseHelp, ReadsOptionsGroupedUnderHeadings) {
         "frames\n");
     ASSERT_EQ(help.options.size(), 2u);
     EXPECT_EQ(help.options[0].names[0], "--scale");
+    EXPECT_EQ(help.options[0].text, "draw bigger") << "the next group must not take it";
     EXPECT_EQ(help.options[1].text, "count frames");
     EXPECT_TRUE(help.notes.empty());
 }

@@ -50,7 +50,13 @@ measure() {
     p0=$(ticks "$pid"); x0=$(ticks "$xvfb")
     updates=$("$build/bench/window/damage_count" "$window" "$seconds")
     p1=$(ticks "$pid"); x1=$(ticks "$xvfb")
-    xdotool key --window "$window" Escape
+    # Escape ends the loop; at the banner it is the key that starts, so a
+    # second one may be needed.
+    for _ in 1 2 3; do
+        kill -0 "$pid" 2>/dev/null || break
+        xdotool key --window "$window" Escape
+        sleep 1
+    done
     wait "$pid" || true
     awk -v l="$label" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" -v u="$updates" \
         'BEGIN { printf "%-34s program %5.1f%%  X server %5.1f%%  total %5.1f%%  %s\n", l, 100*p/hz/s, 100*x/hz/s, 100*(p+x)/hz/s, u }'
@@ -60,7 +66,7 @@ measure() {
 echo "== idle machine (OpenGL: $(glxinfo -B 2>/dev/null | sed -n 's/.*OpenGL renderer string: //p' || echo unknown))"
 measure "warpfield flying" warpfield "x +30 up up up right right"
 measure "tilepan gliding" tilepan "x +30 right right"
-measure "warpfield banner" warpfield ""
+measure "warpfield banner" warpfield "+1"
 measure "tilepan at rest" tilepan "x"
 
 echo "== another process keeping one core busy"

@@ -34,7 +34,9 @@ bool init_video(std::string* why) {
         if (wayland) {
             drivers += drivers.empty() ? "wayland" : ",wayland";
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "kmsdrm" : drivers.c_str());
+        // Over an empty SDL_VIDEODRIVER too, which SDL would read as "try all".
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? "kmsdrm" : drivers.c_str(),
+                                SDL_HINT_OVERRIDE);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (why) {

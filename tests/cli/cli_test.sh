@@ -70,6 +70,34 @@ err=$(cat "$work/err")
 check "no display: exit 1" test "$status" = 1
 check "no display: says so and how to go on" one_line_naming "--display none"
 
+# Asked for a window where there is none: which variable to set, what else to try.
+names_the_fix() { [[ $(printf '%s\n' "$1" | wc -l) == 1 && $1 == *DISPLAY* && $1 == *"--display terminal"* ]]; }
+for display in "" ":98765"; do
+    DISPLAY=$display WAYLAND_DISPLAY= SDL_VIDEODRIVER= timeout 20 "$program" --display window \
+        </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    err=$(cat "$work/err")
+    check "window on display '$display': exit 1" test "$status" = 1
+    check "window on display '$display': names DISPLAY and the other displays" \
+        names_the_fix "$err"
+done
+
+# The window's own options are checked like the rest.
+for args in "--scale 0" "--scale 17" "--renderer vulkan" "--stats=yes"; do
+    # shellcheck disable=SC2086
+    run $args
+    check "'$args' exits 2" test "$status" = 2
+    check "'$args' is one line" test "$(printf '%s\n' "$err" | wc -l)" = 1
+done
+VGA_DEMOS_RENDERER=fast timeout 20 "$program" --display none </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "a bad VGA_DEMOS_RENDERER exits 2 naming it" \
+    bash -c "[[ $status == 2 ]] && grep -q VGA_DEMOS_RENDERER '$work/err'"
+
+# --stats: one line at exit, whatever the host.
+run --display none --frames 30 --stats
+check "--stats prints one line of figures" test "$(printf '%s\n' "$err" | grep -c ' loop frames, ')" = 1
+
 # A headless run ends by itself, with everything written.
 run --display none --keys "x +20 up +20 left +40" --record "$work/run.gif" \
     --screenshot "$work/last.png" --frames-dir "$work/frames" --trace-io "$work/io.txt"

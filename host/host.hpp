@@ -92,6 +92,10 @@ struct HostOptions {
     bool fullscreen = false;  // start full screen
     int scale = 0;            // window of scale x 320x240; 0: the largest that fits
     Renderer renderer = Renderer::automatic;
+    // Called, from any thread, when the display goes away for good, just
+    // before the process ends with status 1: leave no partial file behind.
+    // Only async-signal-safe work.
+    void (*display_lost)() = nullptr;
 };
 
 std::unique_ptr<Host> make_headless_host();

@@ -47,6 +47,14 @@ void install_signal_handlers() {
     }
 }
 
+// The window's display went away: the process ends with status 1 from the
+// host's thread; remove what was half-written.
+void abort_outputs_now() {
+    if (Machine* m = current_machine()) {
+        m->emergency_stop();
+    }
+}
+
 // Picks the host; on failure prints why and returns nullptr.
 std::unique_ptr<host::Host> open_host(const program_info& program, const Options& o,
                                       host::Renderer renderer, bool real_time) {
@@ -57,6 +65,7 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     ho.fullscreen = o.fullscreen;
     ho.scale = o.scale;
     ho.renderer = renderer;
+    ho.display_lost = abort_outputs_now;
     std::string why;
     std::unique_ptr<host::Host> h;
     switch (kind) {

@@ -9,8 +9,11 @@
 // presenting never holds the program back. If the window falls behind, the
 // newest frame wins and the ones it replaced are counted as dropped.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -49,6 +52,25 @@ constexpr const char* present_delay_variable = "VGA_DEMOS_TEST_PRESENT_DELAY_MS"
 
 std::int64_t clock_ns(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// When the X server goes away, Xlib calls this and then ends the process
+// itself, from whichever thread noticed, with the program's thread still
+// running: so we end it here, at once, in one line, with nothing half-written.
+std::string lost_display_message;  // set before the handler is installed
+void (*lost_display_cleanup)() = nullptr;
+
+std::atomic<bool> display_lost{false};
+
+int on_display_lost(Display*) {
+    // SDL keeps two connections: the first to notice says it, once.
+    if (!display_lost.exchange(true)) {
+        ::write(STDERR_FILENO, lost_display_message.data(), lost_display_message.size());
+        if (lost_display_cleanup) {
+            lost_display_cleanup();
+        }
+    }
+    _exit(1);
 }
 
 bool any(const Events& e) {
@@ -284,6 +306,13 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
         return false;
     }
     video_initialised_ = true;
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+        const char* display = std::getenv("DISPLAY");
+        lost_display_message = options.title + ": lost the display " + (display ? display : "") +
+                               " (the X server closed the connection): the run is stopped\n";
+        lost_display_cleanup = options.display_lost;
+        XSetIOErrorHandler(on_display_lost);
+    }
     wake_event_ = SDL_RegisterEvents(1);
     if (wake_event_ == static_cast<std::uint32_t>(-1)) {
         return fail("cannot open a window");

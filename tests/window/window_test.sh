@@ -134,5 +134,17 @@ echo "slow window: $stats"
 check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 90))
 check "a slow window: most frames are dropped, not queued" test $((presented * 2)) -lt "$displayed"
 
+# The X server goes away mid-run: one line, exit 1, nothing half-written.
+start --record "$work/lost.gif"
+wait_for "$work/out" "Any Key"
+key x
+sleep 1
+kill "$xvfb"
+finish
+check "a lost display exits 1 (got $status)" test "$status" = 1
+check "a lost display says so in one line" \
+    test "$(grep -c 'lost the display' "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
+check "a lost display leaves no file behind" bash -c "! compgen -G '$work/lost.gif*' >/dev/null"
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct GifRecorder::Impl {
     int screen_width = 0, screen_height = 0;
     int aspect_x = 1, aspect_y = 1;
     bool failed = false;
+    int failed_errno = 0;
 };
 
 GifRecorder::GifRecorder() : impl_(std::make_unique<Impl>()) {}
@@ -52,7 +54,18 @@ bool GifRecorder::open(const std::string& path, std::string* error) {
     partial_ = path + ".partial";
     // Opened here rather than by giflib, which would make the file private
     // (0600): a recording gets the permissions the user's umask gives.
-    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        *error = "cannot record to " + path + ": another run is recording to it now (" + partial_ +
+                 " is in use); choose another name";
+        return false;
+    }
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        *error = "cannot write recording " + path + ": " + std::strerror(errno);
+        return false;
+    }
     int err = 0;
     impl_->gif = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &err);
     if (!impl_->gif) {
@@ -111,6 +124,7 @@ void GifRecorder::write_pending(int delay_cs) {
              EGifPutExtensionBlock(s.gif, sizeof loop, loop) == GIF_OK &&
              EGifPutExtensionTrailer(s.gif) == GIF_OK;
         if (!ok) {
+            s.failed_errno = errno;
             s.failed = true;
             return;
         }
@@ -137,6 +151,7 @@ void GifRecorder::write_pending(int delay_cs) {
         ok = EGifPutLine(s.gif, row, f.width) == GIF_OK;
     }
     if (!ok) {
+        s.failed_errno = errno;
         s.failed = true;
         return;
     }
@@ -187,6 +202,13 @@ bool GifRecorder::close(std::string* error) {
         return false;
     }
     return true;
+}
+
+bool GifRecorder::failed() const {
+    return impl_->failed;
+}
+int GifRecorder::failed_errno() const {
+    return impl_->failed_errno;
 }
 
 void GifRecorder::abandon() {

@@ -19,7 +19,9 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // Starts writing path + ".partial"; close() renames it into place.
+    // Starts writing path + ".partial"; close() renames it into place. The
+    // partial file is locked while it is written, so a second run recording
+    // to the same name is refused rather than mixed in.
     bool open(const std::string& path, std::string* error);
     void add(const vga::Frame& frame);
     bool close(std::string* error);
@@ -27,6 +29,9 @@ public:
     void abandon();
     const std::string& partial_path() const { return partial_; }
     std::uint64_t frames_written() const { return written_; }
+    // A write failed (the disk is full ...): the recording can't be finished.
+    bool failed() const;
+    int failed_errno() const;
 
 private:
     struct Impl;

@@ -20,6 +20,17 @@ struct File {
     }
 };
 
+// Why a write failed, in the user's words.
+std::string why_write_failed(int err) {
+    return err == ENOSPC ? "disk full" : err == EDQUOT ? "disk quota exceeded" : std::strerror(err);
+}
+
+// libpng's own handlers print to standard error; ours only note and unwind.
+void quiet_error(png_structp png, png_const_charp) {
+    longjmp(png_jmpbuf(png), 1);
+}
+void quiet_warning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
@@ -27,10 +38,12 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
     File file;
     file.f = std::fopen(partial.c_str(), "wb");
     if (!file.f) {
-        *error = "cannot write " + path + ": " + std::strerror(errno) + " (choose a writable path)";
+        *error =
+            "cannot write " + path + ": " + why_write_failed(errno) + " (choose a writable path)";
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -38,9 +51,12 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
         std::remove(partial.c_str());
         return false;
     }
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
+        const int err = errno;
         png_destroy_write_struct(&png, &info);
-        *error = "cannot write " + path + ": the PNG encoder failed (is the disk full?)";
+        *error = "cannot write " + path + ": " +
+                 (err != 0 ? why_write_failed(err) : std::string("the PNG encoder failed"));
         std::remove(partial.c_str());
         return false;
     }
@@ -66,7 +82,7 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
     const bool closed = std::fclose(file.f) == 0;
     file.f = nullptr;
     if (!closed || std::rename(partial.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+        *error = "cannot write " + path + ": " + why_write_failed(errno);
         std::remove(partial.c_str());
         return false;
     }

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+std::atomic<int> stop_requested{0};
+
 namespace {
 
 std::unique_ptr<Machine> current;
@@ -68,48 +70,37 @@ Machine::Machine(MachineConfig config)
 Machine::~Machine() = default;
 
 bool Machine::open_outputs(std::string* error) {
-    namespace fs = std::filesystem;
-    if (!config_.record_gif.empty()) {
-        gif_ = std::make_unique<host::GifRecorder>();
-        if (!gif_->open(config_.record_gif, error)) {
-            gif_.reset();
+    auto add = [&](auto sink, const std::string& path) {
+        if (!sink->open(path, error)) {
             return false;
         }
+        sinks_.push_back(std::move(sink));
+        return true;
+    };
+    if (!config_.record_gif.empty() && !add(std::make_unique<GifSink>(), config_.record_gif)) {
+        return false;
     }
-    if (!config_.frames_dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(config_.frames_dir, ec);
-        const fs::path probe = fs::path(config_.frames_dir) / ".write-test";
-        std::FILE* f = ec ? nullptr : std::fopen(probe.c_str(), "wb");
-        if (!f) {
-            *error = "cannot write frames to directory " + config_.frames_dir + ": " +
-                     (ec ? ec.message() : std::strerror(errno)) + " (choose a writable directory)";
-            return false;
-        }
-        std::fclose(f);
-        fs::remove(probe, ec);
+    if (!config_.frames_dir.empty() &&
+        !add(std::make_unique<FramesDirSink>(), config_.frames_dir)) {
+        return false;
     }
     if (!config_.screenshot_png.empty()) {
-        // Probe now, so a bad path fails before the run rather than after it.
-        const std::string probe = config_.screenshot_png + ".partial";
-        std::FILE* f = std::fopen(probe.c_str(), "wb");
-        if (!f) {
-            *error = "cannot write screenshot " + config_.screenshot_png + ": " +
-                     std::strerror(errno) + " (choose a writable path)";
+        auto shot = std::make_unique<ScreenshotSink>();
+        ScreenshotSink* raw = shot.get();
+        if (!add(std::move(shot), config_.screenshot_png)) {
             return false;
         }
-        std::fclose(f);
-        std::remove(probe.c_str());
+        screenshot_ = raw;
     }
+    sinks_want_frames_ = !sinks_.empty();
     if (!config_.trace_io.empty()) {
-        trace_partial_ = config_.trace_io + ".partial";
-        trace_file_ = std::fopen(trace_partial_.c_str(), "w");
-        tracing_ = true;
-        if (!trace_file_) {
-            *error = "cannot write I/O trace " + config_.trace_io + ": " + std::strerror(errno) +
-                     " (choose a writable path)";
+        auto trace = std::make_unique<TraceSink>();
+        TraceSink* raw = trace.get();
+        if (!add(std::move(trace), config_.trace_io)) {
             return false;
         }
+        trace_ = raw;
+        tracing_ = true;
     }
     return true;
 }
@@ -132,6 +123,7 @@ void Machine::sleep_until(std::int64_t t_ps) {
     // stretch before the edge is slept precisely, without the host.
     constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
     for (;;) {
+        check_stop();
         const std::int64_t left = t_ps - wall_ps();
         if (left <= 0) {
             return;
@@ -165,9 +157,8 @@ void Machine::record(const PortCall& call) {
     if (call_trace_) {
         call_trace_->push_back(call);
     }
-    if (trace_file_) {
-        std::fputs(format_port_call(call).c_str(), trace_file_);
-        std::fputc('\n', trace_file_);
+    if (trace_) {
+        trace_->line(format_port_call(call));
     }
 }
 
@@ -287,28 +278,19 @@ void Machine::on_retrace() {
     pump_script();
     if (graphics_) {
         ++displayed_frames_;
-        const bool want = host_->wants_frames() || gif_ || !config_.frames_dir.empty() ||
-                          !config_.screenshot_png.empty() || frame_sink_ || config_.stats;
+        const bool want =
+            host_->wants_frames() || sinks_want_frames_ || frame_sink_ || config_.stats;
         if (want) {
             adapter_.scan_out(frame_);
             host_->present(frame_);
-            if (gif_) {
-                gif_->add(frame_);
-            }
             if (frame_sink_) {
                 frame_sink_->push_back(frame_);
             }
-            if (!config_.frames_dir.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "%06llu.png",
-                              static_cast<unsigned long long>(displayed_frames_));
-                std::string error;
-                const std::string path =
-                    (std::filesystem::path(config_.frames_dir) / name).string();
-                if (!host::write_png(path, frame_, &error)) {
-                    std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
-                    end_run(1);
-                }
+        }
+        for (const auto& sink : sinks_) {
+            std::string error;
+            if (!sink->frame(frame_, &error)) {
+                fail_run(error);
             }
         }
         if (config_.frames && displayed_frames_ >= *config_.frames) {
@@ -345,7 +327,8 @@ void Machine::pause_until_resumed() {
     paused_ = true;
     host_->set_paused(true);
     for (;;) {
-        const host::Events events = host_->wait(1'000'000'000);
+        check_stop();
+        const host::Events events = host_->wait(100'000'000);
         // Keys typed at a paused machine are not the program's.
         if (events.screenshot) {
             save_screenshot();
@@ -469,38 +452,42 @@ bool Machine::finish(std::string* error) {
     }
     finished_ = true;
     bool ok = true;
-    if (gif_ && !gif_->close(error)) {
-        ok = false;
+    if (screenshot_ && graphics_ && frame_.width == 0) {
+        // Ended before the first retrace: the picture is what is in memory.
+        adapter_.scan_out(frame_);
+        std::string ignored;
+        screenshot_->frame(frame_, &ignored);
     }
-    if (!config_.screenshot_png.empty()) {
-        if (frame_.width == 0 && graphics_) {
-            adapter_.scan_out(frame_);
+    for (const auto& sink : sinks_) {
+        if (ok) {
+            ok = sink->finish(adapter_.now_ps(), error);
         }
-        if (frame_.width == 0) {
-            *error =
-                "no frame was displayed, so no screenshot was written to " + config_.screenshot_png;
-            ok = false;
-        } else if (!host::write_png(config_.screenshot_png, frame_, error)) {
-            ok = false;
-        }
-    }
-    if (trace_file_) {
-        const bool written = std::fclose(trace_file_) == 0;
-        trace_file_ = nullptr;
-        tracing_ = call_trace_ != nullptr;
-        if (!written || std::rename(trace_partial_.c_str(), config_.trace_io.c_str()) != 0) {
-            *error = "cannot finish I/O trace " + config_.trace_io + ": " + std::strerror(errno);
-            std::remove(trace_partial_.c_str());
-            ok = false;
+        if (!ok) {
+            sink->abort();  // this one and every one after it: nothing partial
         }
     }
+    trace_ = nullptr;
+    tracing_ = call_trace_ != nullptr;
     host_->shutdown();
     const std::string held = host_->held_output();
     if (!held.empty()) {
         std::fwrite(held.data(), 1, held.size(), stdout);
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && ok && errno != EPIPE) {
+        *error = "cannot write to standard output: " + describe_errno(errno);
+        ok = false;
+    }
     return ok;
+}
+
+// The process ends here, on the program's thread, without running static
+// destructors: a signal handler may still look at the machine.
+void Machine::leave(int status) {
+    if (config_.exit_throws) {
+        throw RunEnded{status};
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void Machine::end_run(int status) {
@@ -515,19 +502,49 @@ void Machine::end_run(int status) {
             status = 1;
         }
     }
-    if (config_.exit_throws) {
-        throw RunEnded{status};
+    leave(status);
+}
+
+void Machine::fail_run(const std::string& error) {
+    if (!finished_) {
+        finished_ = true;
+        for (const auto& sink : sinks_) {
+            sink->abort();
+        }
+        trace_ = nullptr;
+        tracing_ = call_trace_ != nullptr;
+        host_->shutdown();
     }
-    std::exit(status);
+    std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
+    leave(1);
+}
+
+void Machine::stop_by_signal(int sig) {
+    std::string error;
+    const bool finished = finish(&error);
+    if (!finished) {
+        std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
+        leave(1);
+    }
+    std::string kept;
+    for (const auto& sink : sinks_) {
+        const std::string k = sink->kept();
+        if (!k.empty()) {
+            kept += (kept.empty() ? "" : ", ") + k;
+        }
+    }
+    if (!kept.empty()) {
+        const char* name = sigabbrev_np(sig);
+        std::fprintf(stderr, "%s: stopped by SIG%s; kept %s\n", config_.program_name.c_str(),
+                     name ? name : "?", kept.c_str());
+    }
+    leave(128 + sig);
 }
 
 void Machine::emergency_stop() {
     host_->restore_from_signal();
-    if (gif_) {
-        unlink(gif_->partial_path().c_str());
-    }
-    if (!trace_partial_.empty()) {
-        unlink(trace_partial_.c_str());
+    for (const auto& sink : sinks_) {
+        sink->abort();
     }
 }
 

@@ -3,6 +3,7 @@
 // runtime) all land here.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/gif_recorder.hpp"
 #include "host/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/outputs.hpp"
 #include "vga/adapter.hpp"
 
 namespace platform {
@@ -37,6 +38,11 @@ struct PortCall {
     bool operator==(const PortCall&) const = default;
 };
 std::string format_port_call(const PortCall& call);  // "out16 3d4 e317"
+
+// A signal that asks the run to stop (SIGINT, SIGTERM, SIGHUP ...): its
+// handler only sets this, and the program's thread finishes the outputs and
+// ends the process the next time it calls a service or wakes from a wait.
+extern std::atomic<int> stop_requested;
 
 // Thrown instead of ending the process when the machine is set up for tests.
 struct RunEnded {
@@ -114,6 +120,7 @@ public:
     // Moves the beam on by the cost of an access (virtual clock) or to the
     // wall-clock time (real clock).
     void charge(std::int64_t ps) {
+        check_stop();
         if (virtual_clock_) {
             virtual_ps_ += ps;
             adapter_.advance_to(virtual_ps_);
@@ -138,7 +145,7 @@ public:
     // Tests and tools: every port-library call, in order.
     void set_call_trace(std::vector<PortCall>* sink) {
         call_trace_ = sink;
-        tracing_ = call_trace_ || trace_file_;
+        tracing_ = call_trace_ || trace_;
     }
     std::uint64_t displayed_frames() const { return displayed_frames_; }
     // The program polled the keyboard: one loop frame.
@@ -151,8 +158,20 @@ public:
 
     // Ends the run: finishes the outputs, restores the host, exits.
     [[noreturn]] void end_run(int status);
-    // Finishes the outputs and restores the host; returns false if an output failed.
+    // Finishes the outputs and restores the host; returns false if an output
+    // failed (then the outputs not yet finished are aborted).
     bool finish(std::string* error);
+    // An output or the display failed: abort every output, restore the host,
+    // say why in one line and exit 1.
+    [[noreturn]] void fail_run(const std::string& error);
+    // A stop signal was asked for: finish the outputs, say what was kept,
+    // exit 128 + signal.
+    void check_stop() {
+        if (stop_requested.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            stop_by_signal(stop_requested.load());
+        }
+    }
+    [[noreturn]] void stop_by_signal(int sig);
     // From a signal handler: restore the terminal, remove partial files.
     void emergency_stop();
 
@@ -198,14 +217,15 @@ private:
     bool escape_due_ = false;
 
     // Outputs.
-    std::unique_ptr<host::GifRecorder> gif_;
-    std::FILE* trace_file_ = nullptr;
-    std::string trace_partial_;
+    [[noreturn]] void leave(int status);
+
+    std::vector<std::unique_ptr<Sink>> sinks_;
+    TraceSink* trace_ = nullptr;            // one of sinks_, when --trace-io
+    ScreenshotSink* screenshot_ = nullptr;  // one of sinks_, when --screenshot
+    bool sinks_want_frames_ = false;        // a recording, frames folder or screenshot
     std::vector<PortCall>* call_trace_ = nullptr;
-    bool tracing_ = false;  // call_trace_ or trace_file_
+    bool tracing_ = false;  // call_trace_ or trace_
     std::vector<vga::Frame>* frame_sink_ = nullptr;
-    bool outputs_failed_ = false;
-    std::string output_error_;
     bool finished_ = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/machine.hpp"
 #include "platform/options.hpp"
+#include "platform/output_paths.hpp"
 
 #ifndef VGA_DEMOS_VERSION
 #define VGA_DEMOS_VERSION "unknown"
@@ -18,7 +19,15 @@ namespace platform {
 
 namespace {
 
+// A first stop signal only asks: the program's thread finishes the outputs.
+// A second one ends the run at once, still leaving no partial file. A closed
+// pipe on standard output asks once, and its repeats (every later write) are
+// not a second request.
 extern "C" void on_stop_signal(int sig) {
+    int none = 0;
+    if (stop_requested.compare_exchange_strong(none, sig) || sig == SIGPIPE) {
+        return;
+    }
     if (Machine* m = current_machine()) {
         m->emergency_stop();
     }
@@ -37,12 +46,14 @@ void install_signal_handlers() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_stop_signal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal whose default is to end the process, but the faults.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                    SIGPROF, SIGIO, SIGPWR, SIGXCPU, SIGXFSZ, SIGSTKFLT}) {
         sigaction(sig, &sa, nullptr);
     }
     sa.sa_handler = on_fatal_signal;
     sa.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
         sigaction(sig, &sa, nullptr);
     }
 }
@@ -126,6 +137,13 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         }
     }
 
+    const std::string path_error =
+        check_output_paths({o.record_gif, o.frames_dir, o.screenshot_png, o.trace_io});
+    if (!path_error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.name, path_error.c_str());
+        return 2;
+    }
+
     const bool headless = o.display == DisplayKind::none;
     const bool virtual_clock =
         o.clock == ClockKind::virtual_ || (o.clock == ClockKind::automatic && headless);
@@ -152,10 +170,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
     install_signal_handlers();
     std::string error;
     if (!machine().open_outputs(&error)) {
-        std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
-        machine().emergency_stop();
-        machine().host().shutdown();
-        return 1;
+        machine().fail_run(error);
     }
     const int status = program.main_routine();
     machine().end_run(status);

@@ -52,7 +52,7 @@ check "--version names the program" test "$status" = 0 -a "${out%% *}" = "$name"
 # Run-time errors: unwritable outputs fail before the run, exit 1, no files.
 mkdir "$work/ro" && chmod 500 "$work/ro"
 if [[ $(id -u) == 0 ]]; then
-    ro="/proc/no-such-dir"  # root writes anywhere else
+    ro="/proc"  # root writes anywhere else
 else
     ro="$work/ro"
 fi
@@ -113,7 +113,7 @@ check "no partial files are left" no_partials
 run --display none
 check "bare headless run exits 0" test "$status" = 0
 
-# A signal ends the run at once, 128 + signal, and leaves no partial file.
+# A signal ends the run, 128 + signal, keeping what was recorded whole.
 rm -f "$work/sig.gif"
 "$program" --display none --clock real --frames 100000 --record "$work/sig.gif" </dev/null >/dev/null 2>&1 &
 pid=$!
@@ -122,7 +122,7 @@ kill -INT "$pid"
 wait "$pid"
 status=$?
 check "SIGINT exits 130" test "$status" = 130
-check "SIGINT leaves no recording" test ! -e "$work/sig.gif"
+check "SIGINT keeps the recording" bash -c "head -c 6 '$work/sig.gif' | grep -q GIF89a"
 check "SIGINT leaves no partial file" no_partials
 
 echo "$passed passed, $failed failed"

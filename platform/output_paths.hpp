@@ -1,0 +1,23 @@
+// The outputs' paths, checked before anything runs: a bad one is a mistake on
+// the command line, found before a single file is written.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct OutputPaths {
+    std::string record_gif;      // --record
+    std::string frames_dir;      // --frames-dir
+    std::string screenshot_png;  // --screenshot
+    std::string trace_io;        // --trace-io ("-": standard output)
+};
+
+// Empty when every path can be used; otherwise one line naming the option, the
+// path and the fix. The rules: a file output must not be a folder, the folder
+// output must not be a file nor hold numbered frames already, no two outputs
+// may share a path, and the folder each output goes in must exist (outputs are
+// made, the folders around them are not).
+std::string check_output_paths(const OutputPaths& paths);
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// The files a run writes, as one list of sinks. Each ends in one of two ways:
+// finish, a complete and valid output in place (Escape, a closed window, an
+// interrupting signal), or abort, nothing left behind (a write error, a lost
+// display, a second interrupt). The machine ends them all in one place.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/gif_recorder.hpp"
+#include "vga/frame.hpp"
+
+namespace platform {
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // A displayed frame. False, with *error, when the output has failed.
+    virtual bool frame(const vga::Frame&, std::string*) { return true; }
+    // Ends well: the complete output in place. False, with *error, if it can't.
+    virtual bool finish(std::int64_t end_time_ps, std::string* error) = 0;
+    // Ends badly: removes whatever was written. Only unlink, rmdir and close,
+    // on data that is already there: this also runs in a signal handler.
+    virtual void abort() = 0;
+    // What a finished output holds, for the line after an interruption
+    // ("run.gif (212 frames)"); empty when it holds nothing.
+    virtual std::string kept() const = 0;
+};
+
+// "disk full" for ENOSPC, and so on: the words for why a write failed.
+std::string describe_errno(int err);
+
+// The animated GIF (--record).
+class GifSink final : public Sink {
+public:
+    bool open(const std::string& path, std::string* error);
+    bool frame(const vga::Frame& frame, std::string* error) override;
+    bool finish(std::int64_t end_time_ps, std::string* error) override;
+    void abort() override;
+    std::string kept() const override;
+
+private:
+    host::GifRecorder recorder_;
+    std::string path_;
+    std::uint64_t frames_ = 0;
+    bool finished_ = false;
+};
+
+// Every displayed frame as DIR/000001.png ... (--frames-dir). Each file
+// appears whole; an abort removes them all, and the folder if this run made it.
+class FramesDirSink final : public Sink {
+public:
+    bool open(const std::string& dir, std::string* error);
+    bool frame(const vga::Frame& frame, std::string* error) override;
+    bool finish(std::int64_t, std::string*) override { return true; }
+    void abort() override;
+    std::string kept() const override;
+
+private:
+    std::string dir_;
+    bool made_dir_ = false;
+    std::vector<std::string> written_;
+    std::string writing_;  // the partial file of the frame being written, if any
+};
+
+// The last displayed frame (--screenshot).
+class ScreenshotSink final : public Sink {
+public:
+    bool open(const std::string& path, std::string* error);
+    bool frame(const vga::Frame& frame, std::string* error) override;
+    bool finish(std::int64_t, std::string* error) override;
+    void abort() override;
+    std::string kept() const override;
+
+private:
+    std::string path_, partial_;
+    vga::Frame last_;
+    bool have_ = false;
+    bool finished_ = false;
+};
+
+// Every port-library call, one a line (--trace-io). A regular file is written
+// under a temporary name and renamed into place; standard output ("-"), a
+// device or a pipe is written directly.
+class TraceSink final : public Sink {
+public:
+    ~TraceSink() override;
+    bool open(const std::string& path, std::string* error);
+    void line(const std::string& text) {
+        std::fputs(text.c_str(), file_);
+        std::fputc('\n', file_);
+    }
+    bool frame(const vga::Frame&, std::string* error) override;
+    bool finish(std::int64_t, std::string* error) override;
+    void abort() override;
+    std::string kept() const override;
+
+private:
+    std::string path_, partial_;  // partial_ empty: written directly
+    std::FILE* file_ = nullptr;
+    bool finished_ = false;
+};
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,24 @@ constexpr std::array<std::pair<std::string_view, host::KeyRecord>, 13> named_key
     {"kp-right", host::keys::kp_right},
 }};
 
+// A word as it can be shown in one line of a terminal: control characters
+// and bytes outside ASCII as \xNN, so an error message never moves the cursor
+// or changes the terminal.
+std::string shown(const std::string& word) {
+    std::string out;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
@@ -43,7 +62,7 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
             const char* last = word.data() + word.size();
             const auto [end, ec] = std::from_chars(first, last, n);
             if (ec != std::errc{} || end != last) {
-                *error = "bad pause '" + word +
+                *error = "bad pause '" + shown(word) +
                          "' in key script: write +N with N a whole number of frames";
                 return false;
             }
@@ -59,7 +78,7 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
             }
         }
         if (!found) {
-            *error = "unknown key '" + word +
+            *error = "unknown key '" + shown(word) +
                      "' in key script: use one printable character, esc, space, enter, tab, "
                      "backspace, up, down, left, right, kp-up, kp-down, kp-left, kp-right or +N";
             return false;

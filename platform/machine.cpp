@@ -64,6 +64,7 @@ Machine::Machine(MachineConfig config)
       host_(config_.host ? std::move(config_.host) : host::make_headless_host()),
       virtual_clock_(config_.virtual_clock),
       wall_origin_(std::chrono::steady_clock::now()) {
+    frames_limit_ = config_.frames;
     adapter_.set_retrace_handler([this](vga::Adapter&) { on_retrace(); });
 }
 
@@ -287,9 +288,12 @@ void Machine::on_retrace() {
                 frame_sink_->push_back(frame_);
             }
         }
+        // After --frames N the program ends at its next key poll, which
+        // may come after one more retrace: the outputs hold exactly N frames.
+        const bool wanted = !frames_limit_ || displayed_frames_ <= *frames_limit_;
         for (const auto& sink : sinks_) {
             std::string error;
-            if (!sink->frame(frame_, &error)) {
+            if (wanted && !sink->frame(frame_, &error)) {
                 fail_run(error);
             }
         }
@@ -439,8 +443,15 @@ bool Machine::char_in(host::KeyRecord* key, bool wait) {
 void Machine::console_write(std::string_view text) {
     host_->console_write(text);
     if (!host_->holds_output()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fflush(stdout) == 0;
+        // A closed pipe is SIGPIPE's to handle: the run stops as asked.
+        if (!written && errno != EPIPE) {
+            const int err = errno;
+            std::clearerr(stdout);
+            fail_run("cannot write to standard output: " + describe_errno(err));
+        }
     }
 }
 

@@ -198,6 +198,7 @@ private:
     vga::Frame frame_;
     std::uint64_t displayed_frames_ = 0;
     std::uint64_t key_polls_ = 0;
+    std::optional<std::uint64_t> frames_limit_;  // --frames: what the outputs get
     bool paused_ = false;
 
     // Virtual or real time.

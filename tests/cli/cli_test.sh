@@ -109,6 +109,22 @@ check "frames are numbered from 000001" test -f "$work/frames/000001.png"
 check "trace starts with a port call" grep -qE '^(out8|out16|in8|wait|dac) 3[0-9a-f]{2} ' "$work/io.txt"
 check "no partial files are left" no_partials
 
+# --frames N: the outputs hold exactly N frames, whichever program.
+run --display none --frames 10 --frames-dir "$work/ten"
+check "--frames 10 --frames-dir writes 10 frames" test "$(ls "$work/ten" | wc -l)" = 10
+
+# A control character in a bad key word is shown escaped, not sent to the terminal.
+run --display none --keys $'x \x1b[2Jy'
+check "a control character in a key word exits 2" test "$status" = 2
+check "a control character in a key word is shown escaped" \
+    bash -c "[[ \$1 == *'\\x1b[2Jy'* && \$1 != *$'\\x1b'* ]]" _ "$err"
+
+# Standard output that can't be written: exit 1 and say so.
+timeout 20 "$program" --display none --frames 3 </dev/null >/dev/full 2>"$work/err"
+status=$?
+check "standard output on a full disk exits 1 (got $status)" test "$status" = 1
+check "standard output on a full disk says so" grep -q "cannot write to standard output: disk full" "$work/err"
+
 # Without keys or --frames a headless run still ends.
 run --display none
 check "bare headless run exits 0" test "$status" = 0

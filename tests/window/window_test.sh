@@ -20,8 +20,14 @@ passed=0
 failed=0
 pid=
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
+start_x_server() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+    export DISPLAY=:$(cat "$work/display")
+}
+start_x_server
 cleanup() {
     [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
     kill "$xvfb" 2>/dev/null
@@ -29,8 +35,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
 
 check() {  # check DESCRIPTION COMMAND...
     local what=$1
@@ -134,17 +138,30 @@ echo "slow window: $stats"
 check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 90))
 check "a slow window: most frames are dropped, not queued" test $((presented * 2)) -lt "$displayed"
 
-# The X server goes away mid-run: one line, exit 1, nothing half-written.
-start --record "$work/lost.gif"
-wait_for "$work/out" "Any Key"
-key x
-sleep 1
-kill "$xvfb"
-finish
-check "a lost display exits 1 (got $status)" test "$status" = 1
-check "a lost display says so in one line" \
-    test "$(grep -c 'lost the display' "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
-check "a lost display leaves no file behind" bash -c "! compgen -G '$work/lost.gif*' >/dev/null"
+# The X server goes away mid-run, ten times: each time one line, exit 1 within
+# a second, nothing half-written.
+for round in $(seq 10); do
+    start --record "$work/lost.gif"
+    wait_for "$work/out" "Any Key"
+    key x
+    sleep 0.5
+    kill "$xvfb"
+    killed_at=$(date +%s%N)
+    while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - killed_at < 10000000000)); do
+        sleep 0.02
+    done
+    took_ms=$((($(date +%s%N) - killed_at) / 1000000))
+    finish
+    check "lost display $round: exit 1 (got $status)" test "$status" = 1
+    check "lost display $round: ended within a second (took $took_ms ms)" test "$took_ms" -lt 1000
+    check "lost display $round: one line that says so" \
+        test "$(grep -c 'lost the display' "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
+    check "lost display $round: no file left behind" bash -c "! compgen -G '$work/lost.gif*' >/dev/null"
+    wait "$xvfb" 2>/dev/null
+    if ((round < 10)); then
+        start_x_server
+    fi
+done
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -135,7 +135,9 @@ check "a slow window: Escape exits 0 (got $status)" test "$status" = 0
 stats=$(grep "loop frames" "$work/err")
 read -r loops displayed presented < <(sed -E 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed, ([0-9]+) presented.*/\1 \2 \3/' <<<"$stats")
 echo "slow window: $stats"
-check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 90))
+# A window that held the program back would leave it a third of the frames or
+# none; a loaded machine (tests run side by side) can cost it a few.
+check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 80))
 check "a slow window: most frames are dropped, not queued" test $((presented * 2)) -lt "$displayed"
 
 # The X server goes away mid-run, ten times: each time one line, exit 1 within

@@ -62,6 +62,9 @@ Machine::Machine(MachineConfig config)
       host_(config_.host ? std::move(config_.host) : host::make_headless_host()),
       virtual_clock_(config_.virtual_clock),
       wall_origin_(std::chrono::steady_clock::now()) {
+    // The machine starts as the BIOS leaves it: in the 80x25 colour text
+    // mode, at time 0, before the program runs.
+    adapter_.set_mode_03h();
     adapter_.set_retrace_handler([this](vga::Adapter&) { on_retrace(); });
 }
 
@@ -273,6 +276,15 @@ void Machine::set_mode_13h() {
         }
     }
     last_access_was_status_ = false;
+    if (!graphics_) {
+        // The text screen and the font leave no trace: all four planes are
+        // cleared, planar, before the mode set. The BIOS's own clear reaches
+        // only the 64000 chained bytes, and an unchained program would show
+        // the rest (docs/faithfulness.md).
+        adapter_.out16(vga::port::sequencer_index, 0x0F02);  // map mask: all planes
+        adapter_.out16(vga::port::sequencer_index, 0x0604);  // memory mode: planar
+        adapter_.cpu_fill(0, 0, vga::plane_bytes);
+    }
     graphics_ = true;
     adapter_.set_mode_13h();
     charge(mode_set_ps);
@@ -295,31 +307,44 @@ void Machine::on_retrace() {
             if (gif_) {
                 gif_->add(frame_);
             }
-            if (frame_sink_) {
-                frame_sink_->push_back(frame_);
-            }
-            if (!config_.frames_dir.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "%06llu.png",
-                              static_cast<unsigned long long>(displayed_frames_));
-                std::string error;
-                const std::string path =
-                    (std::filesystem::path(config_.frames_dir) / name).string();
-                if (!host::write_png(path, frame_, &error)) {
-                    std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
-                    end_run(1);
-                }
-            }
+            keep_frame();
         }
         if (config_.frames && displayed_frames_ >= *config_.frames) {
             escape_due_ = true;
         }
+    } else if (host_->shows_text() || !config_.frames_dir.empty() ||
+               !config_.screenshot_png.empty() || frame_sink_) {
+        // The text screen: the window shows it, the frames folder and the
+        // screenshot take it; the GIF starts at the first graphics frame.
+        adapter_.scan_out(frame_);
+        if (host_->shows_text()) {
+            host_->present(frame_);
+        }
+        keep_frame();
     }
     if (escape_due_ && keyboard_.push(host::keys::escape)) {
         escape_due_ = false;
         config_.frames.reset();  // typed once
     }
     take_events(host_->pump());
+}
+
+void Machine::keep_frame() {
+    ++kept_frames_;
+    if (frame_sink_) {
+        frame_sink_->push_back(frame_);
+    }
+    if (!config_.frames_dir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06llu.png",
+                      static_cast<unsigned long long>(kept_frames_));
+        std::string error;
+        const std::string path = (std::filesystem::path(config_.frames_dir) / name).string();
+        if (!host::write_png(path, frame_, &error)) {
+            std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
+            end_run(1);
+        }
+    }
 }
 
 void Machine::take_events(host::Events events) {
@@ -362,17 +387,17 @@ void Machine::pause_until_resumed() {
     wall_origin_ += std::chrono::steady_clock::now() - paused_at;
 }
 
-void Machine::save_screenshot() {
-    vga::Frame picture;
-    if (graphics_) {
-        if (frame_.width == 0) {
-            adapter_.scan_out(frame_);
-        }
-        picture = frame_;
-    } else if (!host_->text_picture(&picture)) {
-        std::fprintf(stderr, "%s: nothing on screen to save yet\n", config_.program_name.c_str());
-        return;
+// The picture the adapter shows now: the frame of the last retrace, or one
+// scanned out now when none was (text or graphics).
+const vga::Frame& Machine::frame_on_screen() {
+    if (frame_.width == 0 || frame_.number != adapter_.retrace_count()) {
+        adapter_.scan_out(frame_);
     }
+    return frame_;
+}
+
+void Machine::save_screenshot() {
+    const vga::Frame& picture = frame_on_screen();
     std::string path, error;
     if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
                                 &error)) {
@@ -455,6 +480,11 @@ bool Machine::char_in(host::KeyRecord* key, bool wait) {
 
 void Machine::console_write(std::string_view text) {
     host_->console_write(text);
+    if (!graphics_) {
+        // As the BIOS writes it: no bus time is charged, so the program's
+        // timing is the same whatever it prints.
+        teletype_.write(adapter_, text);
+    }
     if (!host_->holds_output()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
@@ -472,17 +502,9 @@ bool Machine::finish(std::string* error) {
     if (gif_ && !gif_->close(error)) {
         ok = false;
     }
-    if (!config_.screenshot_png.empty()) {
-        if (frame_.width == 0 && graphics_) {
-            adapter_.scan_out(frame_);
-        }
-        if (frame_.width == 0) {
-            *error =
-                "no frame was displayed, so no screenshot was written to " + config_.screenshot_png;
-            ok = false;
-        } else if (!host::write_png(config_.screenshot_png, frame_, error)) {
-            ok = false;
-        }
+    if (!config_.screenshot_png.empty() &&
+        !host::write_png(config_.screenshot_png, frame_on_screen(), error)) {
+        ok = false;
     }
     if (trace_file_) {
         const bool written = std::fclose(trace_file_) == 0;

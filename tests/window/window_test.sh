@@ -78,8 +78,10 @@ wait_for() {  # wait_for FILE TEXT: up to 10 s for TEXT to appear in FILE
 key() { xdotool key --window "$window" "$@"; }
 title() { xdotool getwindowname "$window"; }
 
-# The banner, a key, the picture, Escape.
-start
+# The banner, a key, the picture, Escape. At 5 x 320x240 every dot of the
+# 720x400 text screen is at least two window pixels wide and tall, so the
+# centre of each is clear of the scaler's blended seams.
+start --scale 5
 wait_for "$work/out" "Any Key"
 sleep 0.5  # the window thread draws what was printed
 import -window "$window" "$work/banner.png"

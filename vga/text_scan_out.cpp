@@ -2,6 +2,8 @@
 // controller make of a character and attribute in planes 0 and 1 and a font
 // in plane 2, dot by dot.
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "vga/adapter.hpp"
 
@@ -25,6 +27,21 @@ bool cursor_phase_on(std::uint64_t frame) {
 bool blink_phase_on(std::uint64_t frame) {
     return (frame & 0x10) == 0;
 }
+
+// Eight dots of a glyph line as eight bytes, 00h or FFh, the leftmost
+// (bit 7) first in memory: a mask to pick foreground or background bytes.
+constexpr std::array<std::uint64_t, 256> dot_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned d = 0; d < 8; ++d) {
+            if (bits & (0x80u >> d)) {
+                masks[bits] |= std::uint64_t{0xFF} << (8 * d);
+            }
+        }
+    }
+    return masks;
+}();
+static_assert(std::endian::native == std::endian::little, "dot masks are laid out little-endian");
 
 }  // namespace
 
@@ -113,23 +130,28 @@ void Adapter::scan_out_text(Frame& frame) const {
             std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
             const bool cursor_line = line >= cursor_first && line <= cursor_last;
             for (const Cell& c : cells) {
-                // Nine dots, bit 8 leftmost; the ninth is background unless
+                // Eight dots from the glyph; the ninth is background unless
                 // line graphics copy the eighth into it.
-                unsigned bits = c.glyph[line & 31] << 1;
-                if (c.ninth_copies_eighth) {
-                    bits |= (bits >> 1) & 1;
-                }
+                unsigned bits = c.glyph[line & 31];
+                bool ninth = c.ninth_copies_eighth && (bits & 1);
                 if (c.underlined && line == underline_line) {
-                    bits = 0x1FF;
+                    bits = 0xFF;
+                    ninth = true;
                 }
                 if (c.hidden) {
                     bits = 0;
+                    ninth = false;
                 }
                 if (c.cursor && cursor_line) {
-                    bits = 0x1FF;
+                    bits = 0xFF;
+                    ninth = true;
                 }
-                for (int d = 0; d < dots; ++d) {
-                    out[d] = (bits & (0x100u >> d)) ? c.fg : c.bg;
+                const std::uint64_t mask = dot_masks[bits];
+                const std::uint64_t eight =
+                    (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
+                std::memcpy(out, &eight, 8);
+                if (dots == 9) {
+                    out[8] = ninth ? c.fg : c.bg;
                 }
                 out += dots;
             }

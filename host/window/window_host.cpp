@@ -273,6 +273,9 @@ void WindowHost::run(const HostOptions& options) {
     }
     changed_.notify_all();
     close_window();
+    // SDL keeps this thread's error text in storage of its own, which only
+    // its own threads free when they end: free it here, or it leaks.
+    SDL_TLSCleanup();
 }
 
 bool WindowHost::open_window(const HostOptions& options, std::string* why) {

@@ -42,8 +42,15 @@ public:
     // picture can be shown (no display, terminal too small ...).
     virtual bool begin_graphics(std::string* why) = 0;
 
-    // A frame scanned out at vertical retrace. Only called after begin_graphics.
+    // A frame scanned out at vertical retrace: after begin_graphics, every
+    // graphics frame; before it, the text screen's frames, to a host that
+    // shows_text().
     virtual void present(const vga::Frame& frame) = 0;
+
+    // Whether the host shows the adapter's text screen before the mode
+    // switch (the window, which is the whole screen) rather than leaving the
+    // text to the terminal it runs in.
+    virtual bool shows_text() const { return false; }
 
     // Whether present() needs every frame's pixels. A host that does not look
     // at the picture (headless without recorders) lets the adapter skip scan-out.
@@ -72,10 +79,6 @@ public:
     // The machine is paused (true) or running again (false): a host with a
     // title or status line says so.
     virtual void set_paused(bool) {}
-
-    // The picture the host shows before the mode switch (a window's text
-    // screen), for a screenshot taken there. False when it has none.
-    virtual bool text_picture(vga::Frame*) { return false; }
 
     // Which frames reached the screen, and when. Read after shutdown().
     virtual const PresentLog& present_log() const = 0;

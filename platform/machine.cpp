@@ -65,6 +65,9 @@ Machine::Machine(MachineConfig config)
       virtual_clock_(config_.virtual_clock),
       wall_origin_(std::chrono::steady_clock::now()) {
     frames_limit_ = config_.frames;
+    // The machine starts as the BIOS leaves it: in the 80x25 colour text
+    // mode, at time 0, before the program runs.
+    adapter_.set_mode_03h();
     adapter_.set_retrace_handler([this](vga::Adapter&) { on_retrace(); });
 }
 
@@ -265,6 +268,15 @@ void Machine::set_mode_13h() {
         }
     }
     last_access_was_status_ = false;
+    if (!graphics_) {
+        // The text screen and the font leave no trace: all four planes are
+        // cleared, planar, before the mode set. The BIOS's own clear reaches
+        // only the 64000 chained bytes, and an unchained program would show
+        // the rest (docs/faithfulness.md).
+        adapter_.out16(vga::port::sequencer_index, 0x0F02);  // map mask: all planes
+        adapter_.out16(vga::port::sequencer_index, 0x0604);  // memory mode: planar
+        adapter_.cpu_fill(0, 0, vga::plane_bytes);
+    }
     graphics_ = true;
     adapter_.set_mode_13h();
     charge(mode_set_ps);
@@ -284,28 +296,43 @@ void Machine::on_retrace() {
         if (want) {
             adapter_.scan_out(frame_);
             host_->present(frame_);
-            if (frame_sink_) {
-                frame_sink_->push_back(frame_);
-            }
         }
-        // After --frames N the program ends at its next key poll, which
-        // may come after one more retrace: the outputs hold exactly N frames.
-        const bool wanted = !frames_limit_ || displayed_frames_ <= *frames_limit_;
-        for (const auto& sink : sinks_) {
-            std::string error;
-            if (wanted && !sink->frame(frame_, &error)) {
-                fail_run(error);
-            }
-        }
+        keep_frame(true);
         if (config_.frames && displayed_frames_ >= *config_.frames) {
             escape_due_ = true;
         }
+    } else if (host_->shows_text() || sinks_want_frames_ || frame_sink_) {
+        // The text screen: the window shows it, the frames folder and the
+        // screenshot take it; the GIF starts at the first graphics frame.
+        adapter_.scan_out(frame_);
+        if (host_->shows_text()) {
+            host_->present(frame_);
+        }
+        keep_frame(false);
     }
     if (escape_due_ && keyboard_.push(host::keys::escape)) {
         escape_due_ = false;
         config_.frames.reset();  // typed once
     }
     take_events(host_->pump());
+}
+
+// Hands the frame of this retrace to the outputs. After --frames N the
+// program ends at its next key poll, which may come after one more retrace:
+// the outputs hold exactly N graphics frames.
+void Machine::keep_frame(bool graphics) {
+    if (frame_sink_) {
+        frame_sink_->push_back(frame_);
+    }
+    if (graphics && frames_limit_ && displayed_frames_ > *frames_limit_) {
+        return;
+    }
+    for (const auto& sink : sinks_) {
+        std::string error;
+        if ((graphics || sink->takes_text()) && !sink->frame(frame_, &error)) {
+            fail_run(error);
+        }
+    }
 }
 
 void Machine::take_events(host::Events events) {
@@ -349,17 +376,17 @@ void Machine::pause_until_resumed() {
     wall_origin_ += std::chrono::steady_clock::now() - paused_at;
 }
 
-void Machine::save_screenshot() {
-    vga::Frame picture;
-    if (graphics_) {
-        if (frame_.width == 0) {
-            adapter_.scan_out(frame_);
-        }
-        picture = frame_;
-    } else if (!host_->text_picture(&picture)) {
-        std::fprintf(stderr, "%s: nothing on screen to save yet\n", config_.program_name.c_str());
-        return;
+// The picture the adapter shows now: the frame of the last retrace, or one
+// scanned out now when none was (text or graphics).
+const vga::Frame& Machine::frame_on_screen() {
+    if (frame_.width == 0 || frame_.number != adapter_.retrace_count()) {
+        adapter_.scan_out(frame_);
     }
+    return frame_;
+}
+
+void Machine::save_screenshot() {
+    const vga::Frame& picture = frame_on_screen();
     std::string path, error;
     if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
                                 &error)) {
@@ -442,6 +469,11 @@ bool Machine::char_in(host::KeyRecord* key, bool wait) {
 
 void Machine::console_write(std::string_view text) {
     host_->console_write(text);
+    if (!graphics_) {
+        // As the BIOS writes it: no bus time is charged, so the program's
+        // timing is the same whatever it prints.
+        teletype_.write(adapter_, text);
+    }
     if (!host_->holds_output()) {
         errno = 0;
         const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
@@ -463,11 +495,10 @@ bool Machine::finish(std::string* error) {
     }
     finished_ = true;
     bool ok = true;
-    if (screenshot_ && graphics_ && frame_.width == 0) {
-        // Ended before the first retrace: the picture is what is in memory.
-        adapter_.scan_out(frame_);
+    if (screenshot_ && !screenshot_->has_frame()) {
+        // Ended before any frame was kept: the picture is what is on screen.
         std::string ignored;
-        screenshot_->frame(frame_, &ignored);
+        screenshot_->frame(frame_on_screen(), &ignored);
     }
     for (const auto& sink : sinks_) {
         if (ok) {

@@ -17,6 +17,7 @@
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/outputs.hpp"
+#include "platform/teletype.hpp"
 #include "vga/adapter.hpp"
 
 namespace platform {
@@ -133,7 +134,8 @@ public:
     bool char_in(host::KeyRecord* key, bool wait);
     void charge_keyboard_call() { charge(keyboard_call_ps); }
 
-    // Console output, written out at once.
+    // Console output, written out at once, and before the mode switch also
+    // onto the text screen in video memory.
     void console_write(std::string_view text);
 
     // Port permission answers (tests can refuse).
@@ -153,7 +155,7 @@ public:
     std::uint64_t key_polls() const { return key_polls_; }
     bool paused() const { return paused_; }
     const vga::Frame& last_frame() const { return frame_; }
-    // Tests: a copy of every displayed frame.
+    // Tests: a copy of every frame scanned out, text and graphics.
     void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
 
     // Ends the run: finishes the outputs, restores the host, exits.
@@ -184,6 +186,8 @@ private:
     void sleep_until(std::int64_t t_ps);
     void take_events(host::Events events);
     void pause_until_resumed();
+    void keep_frame(bool graphics);
+    const vga::Frame& frame_on_screen();
     void save_screenshot();
     void print_stats();
     void pump_script();
@@ -194,9 +198,12 @@ private:
     vga::Adapter adapter_;
     std::unique_ptr<host::Host> host_;
     Keyboard keyboard_;
+    Teletype teletype_;
     bool graphics_ = false;
     vga::Frame frame_;
-    std::uint64_t displayed_frames_ = 0;
+    std::uint64_t displayed_frames_ = 0;  // graphics frames: what --frames counts
+    // Frames handed to the frames folder and the test sink, text and
+    // graphics: one numbering for both.
     std::uint64_t key_polls_ = 0;
     std::optional<std::uint64_t> frames_limit_;  // --frames: what the outputs get
     bool paused_ = false;

@@ -20,6 +20,8 @@ public:
     virtual ~Sink() = default;
     // A displayed frame. False, with *error, when the output has failed.
     virtual bool frame(const vga::Frame&, std::string*) { return true; }
+    // Whether it takes the text screen's frames too, or starts at graphics.
+    virtual bool takes_text() const { return true; }
     // Ends well: the complete output in place. False, with *error, if it can't.
     virtual bool finish(std::int64_t end_time_ps, std::string* error) = 0;
     // Ends badly: removes whatever was written. Only unlink, rmdir and close,
@@ -38,6 +40,7 @@ class GifSink final : public Sink {
 public:
     bool open(const std::string& path, std::string* error);
     bool frame(const vga::Frame& frame, std::string* error) override;
+    bool takes_text() const override { return false; }  // a recording is of the demo
     bool finish(std::int64_t end_time_ps, std::string* error) override;
     void abort() override;
     std::string kept() const override;
@@ -74,6 +77,7 @@ public:
     bool finish(std::int64_t, std::string* error) override;
     void abort() override;
     std::string kept() const override;
+    bool has_frame() const { return have_; }
 
 private:
     std::string path_, partial_;

@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libgif-dev zlib1g-dev
     libsdl2-dev libchafa-dev libtermkey-dev
-    console-setup-linux
+    fonts-pc libfreetype-dev
     dpkg-dev man-db desktop-file-utils
 )
 # The tests also drive the window from outside, as a user would: an X server

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display/display.hpp"
+#include "tests/support/golden.hpp"
 #include "tests/support/machine_fixture.hpp"
 #include "warpfield/warpfield.hpp"
 
@@ -52,13 +53,13 @@ struct StartUp : testing::Test {
 
 TEST_F(StartUp, PrintsTheBannerThenHereAndZeroAfterTheModeSwitch) {
     EXPECT_EQ(printed, std::string(banner) + "here0");
-    EXPECT_TRUE(m.machine().graphics());  // Escape at the prompt only ended the wait
+    EXPECT_TRUE(m.machine().graphics());                 // Escape at the prompt only ended the wait
     EXPECT_EQ(m.machine().last_mode_record_length, 13);  // the record up to fmt_ID
 }
 
 TEST_F(StartUp, PortCallsInOrder) {
     const Lines expected = {
-        "out8 3c8 00",    "dac 3c9 765",                                        // grey ramp
+        "out8 3c8 00",    "dac 3c9 765",                                         // grey ramp
         "out16 3c4 0604", "out16 3d4 e317", "out16 3d4 0014", "out16 3c4 0f02",  // planar
         "out8 3c2 e3",    "out16 3d4 2c11", "out16 3d4 0d06", "out16 3d4 3e07",  // 240 lines
         "out16 3d4 ea10", "out16 3d4 ac11", "out16 3d4 df12", "out16 3d4 e715",
@@ -122,6 +123,20 @@ TEST_F(StartUp, BuildsTheSameStarFieldEveryRun) {
     }());
 }
 
+// The banner as the adapter scans it out of the text screen, four retraces
+// after it was printed: 9-dot cells, the alternate M T V W Y, the cursor on
+// after the prompt.
+TEST(Banner, OnTheTextScreen) {
+    test_support::FreshMachine m = test_support::with_keys("+4 esc esc", true);
+    display = display_state{};
+    testing::internal::CaptureStdout();
+    start_up();
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(m.frames.size(), 4u);
+    EXPECT_EQ(m.frames[3].width, 720);
+    EXPECT_GOLDEN("warpfield-banner", m.frames[3]);
+}
+
 TEST(StartUpMemory, VideoMemoryIsBlackWhenTheLoopStarts) {
     test_support::FreshMachine m = test_support::with_keys("esc esc");
     display = display_state{};
@@ -135,7 +150,8 @@ TEST(StartUpMemory, VideoMemoryIsBlackWhenTheLoopStarts) {
         const std::uint8_t* plane = planes.plane(p);
         // The first frame may have drawn stars on page 1; page 0 is untouched.
         EXPECT_TRUE(std::all_of(plane, plane + 19200, [](std::uint8_t b) { return b == 0; })) << p;
-        EXPECT_TRUE(std::all_of(plane + 38400, plane + 64000, [](std::uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(plane + 38400, plane + 64000, [](std::uint8_t b) { return b == 0; }));
     }
 }
 

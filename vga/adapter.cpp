@@ -4,6 +4,8 @@
 #include <limits>
 #include <numeric>
 
+#include "vga/font.hpp"
+#include "vga/mode_03h.hpp"
 #include "vga/mode_13h.hpp"
 
 namespace vga {
@@ -22,35 +24,47 @@ Adapter::Adapter() {
     for (std::size_t i = 0; i < mode_13h::crtc.size(); ++i) {
         crtc_.regs[i] = mode_13h::crtc[i];
     }
+    for (std::size_t i = 0; i < mode_13h::graphics.size(); ++i) {
+        graphics_[i] = mode_13h::graphics[i];
+    }
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
     frame_start_ps_ = 0;
     schedule_next_retrace();
 }
 
-void Adapter::set_mode_13h() {
-    out8(port::misc_output_write, mode_13h::misc_output);
+void Adapter::program_registers(std::uint8_t misc,
+                                const std::array<std::uint8_t, seq::count>& sequencer,
+                                const std::array<std::uint8_t, crtc::count>& crtc,
+                                const std::array<std::uint8_t, gr::count>& graphics,
+                                const std::array<std::uint8_t, attr::count>& attribute) {
+    out8(port::misc_output_write, misc);
     // Sequencer: hold it in synchronous reset while the clocking changes.
     out16(port::sequencer_index, 0x0100);
-    for (std::size_t i = 1; i < mode_13h::sequencer.size(); ++i) {
-        out16(port::sequencer_index, static_cast<std::uint16_t>(mode_13h::sequencer[i] << 8 | i));
+    for (std::size_t i = 1; i < sequencer.size(); ++i) {
+        out16(port::sequencer_index, static_cast<std::uint16_t>(sequencer[i] << 8 | i));
     }
-    out16(port::sequencer_index, static_cast<std::uint16_t>(mode_13h::sequencer[0] << 8));
+    out16(port::sequencer_index, static_cast<std::uint16_t>(sequencer[0] << 8));
     // CRTC: CR11 bit 7 guards CR00-07, so clear it before the table.
     out16(port::crtc_index, 0x0011);
-    for (std::size_t i = 0; i < mode_13h::crtc.size(); ++i) {
-        out16(port::crtc_index, static_cast<std::uint16_t>(mode_13h::crtc[i] << 8 | i));
+    for (std::size_t i = 0; i < crtc.size(); ++i) {
+        out16(port::crtc_index, static_cast<std::uint16_t>(crtc[i] << 8 | i));
     }
-    for (std::size_t i = 0; i < mode_13h::graphics.size(); ++i) {
-        out16(port::graphics_index, static_cast<std::uint16_t>(mode_13h::graphics[i] << 8 | i));
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        out16(port::graphics_index, static_cast<std::uint16_t>(graphics[i] << 8 | i));
     }
     // Attribute controller: reading 3DAh puts its flip-flop at "index".
     (void)in8(port::input_status_1);
-    for (std::size_t i = 0; i < mode_13h::attribute.size(); ++i) {
+    for (std::size_t i = 0; i < attribute.size(); ++i) {
         out8(port::attribute_index_data, static_cast<std::uint8_t>(i));
-        out8(port::attribute_index_data, mode_13h::attribute[i]);
+        out8(port::attribute_index_data, attribute[i]);
     }
     out8(port::attribute_index_data, 0x20);  // palette address source: screen on
     out8(port::dac_pel_mask, 0xFF);
+}
+
+void Adapter::set_mode_13h() {
+    program_registers(mode_13h::misc_output, mode_13h::sequencer, mode_13h::crtc,
+                      mode_13h::graphics, mode_13h::attribute);
     out8(port::dac_write_index, 0);
     for (const Rgb& c : mode_13h::default_palette()) {
         out8(port::dac_data, c.r);
@@ -61,11 +75,65 @@ void Adapter::set_mode_13h() {
     cpu_fill(0, 0, 64000);
 }
 
+void Adapter::set_mode_03h() {
+    program_registers(mode_03h::misc_output, mode_03h::sequencer, mode_03h::crtc,
+                      mode_03h::graphics, mode_03h::attribute);
+    // Only DAC 0-63 are loaded: with AR10 bit 7 and AR14 clear no attribute
+    // reaches the others, which keep what they held.
+    out8(port::dac_write_index, 0);
+    for (const Rgb& c : mode_03h::palette()) {
+        out8(port::dac_data, c.r);
+        out8(port::dac_data, c.g);
+        out8(port::dac_data, c.b);
+    }
+    load_font();
+    // The whole 32 KiB window: eight pages of 80x25 cells, each a blank in
+    // light grey on black.
+    for (std::uint32_t a = 0; a < 0x8000; a += 2) {
+        bus_write(mode_03h::text_window + a, mode_03h::blank_character);
+        bus_write(mode_03h::text_window + a + 1, mode_03h::normal_attribute);
+    }
+}
+
+// The font goes to plane 2 the way the BIOS puts it there: planar writes
+// through a 64 KiB window at A0000h, plane 2 alone in the map mask, 32 bytes
+// a character (16 of glyph, 16 unused). The characters are 9 dots wide
+// (SR01 bit 0 clear), so the 9x16 alternates go over their 8x16 forms.
+void Adapter::load_font() {
+    out16(port::sequencer_index, 0x0402);  // map mask: plane 2
+    out16(port::sequencer_index, 0x0604);  // memory mode: planar, extended memory
+    out16(port::graphics_index, 0x0204);   // read map: plane 2
+    out16(port::graphics_index, 0x0005);   // mode: no odd/even reads
+    out16(port::graphics_index, 0x0406);   // misc: A0000h, 64 KiB, no chaining
+    constexpr std::uint32_t glyph_bytes = 32;
+    for (std::uint32_t code = 0; code < 256; ++code) {
+        const font::Glyph& g = font::glyphs_8x16[code];
+        for (std::uint32_t line = 0; line < glyph_bytes; ++line) {
+            bus_write(0xA0000 + code * glyph_bytes + line, line < g.size() ? g[line] : 0);
+        }
+    }
+    if (sequencer_.dots_per_char() == 9) {
+        for (const font::Alternate& alt : font::alternates_9x16) {
+            for (std::uint32_t line = 0; line < alt.lines.size(); ++line) {
+                bus_write(0xA0000 + alt.code * glyph_bytes + line, alt.lines[line]);
+            }
+        }
+    }
+    out16(port::sequencer_index,
+          static_cast<std::uint16_t>(mode_03h::sequencer[seq::map_mask] << 8 | seq::map_mask));
+    out16(
+        port::sequencer_index,
+        static_cast<std::uint16_t>(mode_03h::sequencer[seq::memory_mode] << 8 | seq::memory_mode));
+    for (int i : {gr::read_map_select, gr::mode, gr::misc}) {
+        out16(port::graphics_index, static_cast<std::uint16_t>(mode_03h::graphics[i] << 8 | i));
+    }
+}
+
 std::uint8_t Adapter::in8(std::uint16_t p) {
     std::uint8_t v = 0xFF;  // an unclaimed port floats high
     switch (p) {
         case port::attribute_data_read:
-            v = attribute_[attribute_index_ & 0x1F];
+            v = attribute_.read_data();
             break;
         case port::misc_output_read:
             v = misc_output_;
@@ -121,12 +189,7 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
     }
     switch (p) {
         case port::attribute_index_data:
-            if (attribute_flip_flop_data_) {
-                attribute_[attribute_index_ & 0x1F] = v;
-            } else {
-                attribute_index_ = v;
-            }
-            attribute_flip_flop_data_ = !attribute_flip_flop_data_;
+            attribute_.write(v);
             break;
         case port::misc_output_write:
             misc_output_ = v;
@@ -178,22 +241,21 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
 
 void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count) {
     const std::uint64_t end = std::uint64_t{offset} + count;
-    const std::uint32_t inside = end > aperture_bytes
-                                     ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset)
-                                     : count;
+    const std::uint32_t inside =
+        end > aperture_bytes ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset) : count;
     const std::uint8_t mask = sequencer_.map_mask();
-    const bool chain4 = sequencer_.chain4();
+    const Routing routing = sequencer_.routing();
     for (std::uint32_t i = 0; i < inside; ++i) {
-        planes_.cpu_write(offset + i, value, mask, chain4);
+        planes_.cpu_write(offset + i, value, mask, routing);
     }
     planes_.count_dropped(count - inside);
 }
 
 void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count) {
     const std::uint8_t mask = sequencer_.map_mask();
-    const bool chain4 = sequencer_.chain4();
+    const Routing routing = sequencer_.routing();
     for (std::uint32_t i = 0; i < count; ++i) {
-        planes_.cpu_write(offset + i, source[i], mask, chain4);  // drops past the window
+        planes_.cpu_write(offset + i, source[i], mask, routing);  // drops past the window
     }
 }
 
@@ -204,7 +266,39 @@ std::uint8_t Adapter::cpu_read(std::uint32_t offset) const {
     if (sequencer_.chain4()) {
         return planes_.at(offset & 3, offset & ~3u);
     }
-    return planes_.at(graphics_[4] & 3, offset);  // GR04 read map select
+    if (graphics_[gr::mode] & 0x10) {
+        // GR05 bit 4, odd/even reads: bit 0 picks the plane of the pair that
+        // GR04 bit 1 selects, as odd/even writes store it.
+        return planes_.at((graphics_[gr::read_map_select] & 2) | (offset & 1), offset & ~1u);
+    }
+    return planes_.at(graphics_[gr::read_map_select] & 3, offset);
+}
+
+std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const {
+    // GR06 bits 2-3: 0 A0000h 128 KiB, 1 A0000h 64 KiB, 2 B0000h 32 KiB,
+    // 3 B8000h 32 KiB. The 128 KiB map's upper half reaches the same 64 KiB
+    // of each plane again.
+    struct Window {
+        std::uint32_t base, bytes;
+    };
+    constexpr Window windows[] = {
+        {0xA0000, 0x20000}, {0xA0000, 0x10000}, {0xB0000, 0x8000}, {0xB8000, 0x8000}};
+    const Window w = windows[(graphics_[gr::misc] >> 2) & 3];
+    if (address < w.base || address - w.base >= w.bytes) {
+        return std::nullopt;
+    }
+    return (address - w.base) & (plane_bytes - 1);
+}
+
+void Adapter::bus_write(std::uint32_t address, std::uint8_t value) {
+    if (const auto offset = window_offset(address)) {
+        planes_.cpu_write(*offset, value, sequencer_.map_mask(), sequencer_.routing());
+    }
+}
+
+std::uint8_t Adapter::bus_read(std::uint32_t address) const {
+    const auto offset = window_offset(address);
+    return offset ? cpu_read(*offset) : 0xFF;  // nothing answers: the bus floats high
 }
 
 // ---- the beam ------------------------------------------------------------
@@ -293,11 +387,11 @@ std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
 }
 
 std::uint8_t Adapter::input_status_1() {
-    attribute_flip_flop_data_ = false;  // reading 3DAh resets the attribute flip-flop
+    attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
     const std::int64_t since = now_ps_ - frame_start_ps_;
     const int line = static_cast<int>(since / timing_.line_ps);
-    const std::int64_t char_in_line = (since % timing_.line_ps) * timing_.chars_per_line /
-                                      timing_.line_ps;
+    const std::int64_t char_in_line =
+        (since % timing_.line_ps) * timing_.chars_per_line / timing_.line_ps;
     std::uint8_t v = 0;
     if (line >= timing_.display_lines || char_in_line >= timing_.display_chars) {
         v |= status_display_inactive;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "vga/attribute_controller.hpp"
 #include "vga/crtc.hpp"
 #include "vga/dac.hpp"
 #include "vga/frame.hpp"
@@ -31,13 +32,18 @@ class Adapter {
 public:
     using RetraceHandler = std::function<void(Adapter&)>;
 
-    // Powers on with the standard 400-line timing (the text mode's refresh)
-    // and an empty memory; nothing is displayed until a mode is set.
+    // Powers on with mode 13h's registers (the 400-line timing every
+    // standard mode shares, so the beam runs) and an empty memory.
     Adapter();
 
     // What the video BIOS does for mode 13h: the standard register table and
     // default palette written through the ports, video memory cleared.
     void set_mode_13h();
+    // What the video BIOS does for mode 03h: the register table and the
+    // 64-colour palette through the ports, the 8x16 font and its 9x16
+    // alternates into plane 2, and the text screen cleared to blanks in
+    // light grey on black.
+    void set_mode_03h();
 
     // Port access. A 16-bit out is the two byte outs, low byte first.
     std::uint8_t in8(std::uint16_t port);
@@ -49,7 +55,7 @@ public:
 
     // The CPU window at A0000h. Offsets of 64 KiB and up are dropped.
     void cpu_write(std::uint32_t offset, std::uint8_t value) {
-        planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.chain4());
+        planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
     }
     void cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count);
     void cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);
@@ -57,6 +63,11 @@ public:
     // Stores the CPU made outside the window (below it, or through a handle
     // that reaches no memory): counted like those past its end.
     void drop_stores(std::uint32_t count) { planes_.count_dropped(count); }
+    // The CPU at a physical address. The adapter answers where GR06 bits
+    // 2-3 map its memory (A0000h 128 KiB or 64 KiB, B0000h or B8000h 32 KiB)
+    // and ignores the rest, as a bus does: not counted as dropped.
+    void bus_write(std::uint32_t address, std::uint8_t value);
+    std::uint8_t bus_read(std::uint32_t address) const;
 
     // Time. advance_to never goes backwards; it runs the retrace handler once
     // for every retrace start it passes, with now_ps() at that retrace.
@@ -84,9 +95,11 @@ public:
     // frame now on screen was scanned from.
     std::uint32_t latched_start() const { return latched_start_; }
     // Build the picture from the latched start, CR13, the addressing mode,
-    // the display end and scan doubling. Reads only plane memory, wrapping
-    // every address at 64 KiB.
+    // the display end and scan doubling: 256-colour dots when GR06 bit 0
+    // says graphics, else characters through the font and the attribute
+    // controller. Reads only plane memory, wrapping every address at 64 KiB.
     void scan_out(Frame& frame) const;
+    bool text_mode() const { return (graphics_[gr::misc] & 0x01) == 0; }
 
     // Register and memory views, for hosts, tests and tools.
     const Sequencer& sequencer() const { return sequencer_; }
@@ -95,12 +108,22 @@ public:
     const Planes& planes() const { return planes_; }
     std::uint8_t misc_output() const { return misc_output_; }
     std::uint8_t graphics(int i) const { return graphics_[i & 0x0F]; }
-    std::uint8_t attribute(int i) const { return attribute_[i & 0x1F]; }
+    std::uint8_t attribute(int i) const { return attribute_.regs[i & 0x1F]; }
+    const AttributeController& attribute_controller() const { return attribute_; }
 
     // Every port access in order, when a sink is given (nullptr: off).
     void set_trace(std::vector<IoEvent>* sink) { trace_ = sink; }
 
 private:
+    void program_registers(std::uint8_t misc, const std::array<std::uint8_t, seq::count>& seq,
+                           const std::array<std::uint8_t, crtc::count>& crtc,
+                           const std::array<std::uint8_t, gr::count>& graphics,
+                           const std::array<std::uint8_t, attr::count>& attribute);
+    void load_font();
+    std::optional<std::uint32_t> window_offset(std::uint32_t address) const;
+    void start_frame(Frame& frame, int width, int height) const;
+    void scan_out_graphics(Frame& frame) const;
+    void scan_out_text(Frame& frame) const;
     void advance_through_events(std::int64_t t_ps);
     std::uint8_t input_status_1();
     void timing_may_have_changed();
@@ -115,9 +138,7 @@ private:
     std::uint8_t feature_control_ = 0;
     std::uint8_t graphics_index_ = 0;
     std::array<std::uint8_t, 16> graphics_{};
-    bool attribute_flip_flop_data_ = false;
-    std::uint8_t attribute_index_ = 0;
-    std::array<std::uint8_t, 32> attribute_{};
+    AttributeController attribute_;
 
     Timing timing_;
     std::int64_t now_ps_ = 0;

@@ -41,4 +41,37 @@ struct Crtc {
     }
 };
 
+// The CRTC's character address counter becomes a memory address according
+// to the addressing mode. Doubleword (CR14 bit 6): the counter moves up two
+// bits and its bits 12-13 come round to 0-1. Word (CR17 bit 6 clear): up one
+// bit, with bit 13, or bit 15 when CR17 bit 5 is set, coming round to bit 0.
+// Byte (CR17 bit 6 set): unchanged.
+enum class Addressing { byte, word13, word15, doubleword };
+
+inline Addressing addressing_of(const Crtc& crtc) {
+    if (crtc.regs[crtc::underline_location] & 0x40) {
+        return Addressing::doubleword;
+    }
+    const std::uint8_t mode = crtc.regs[crtc::mode_control];
+    if (mode & 0x40) {
+        return Addressing::byte;
+    }
+    return (mode & 0x20) ? Addressing::word15 : Addressing::word13;
+}
+
+inline std::uint32_t memory_address(std::uint32_t counter, Addressing a) {
+    counter &= 0xFFFF;
+    switch (a) {
+        case Addressing::byte:
+            return counter;
+        case Addressing::word13:
+            return ((counter << 1) | ((counter >> 13) & 1)) & 0xFFFF;
+        case Addressing::word15:
+            return ((counter << 1) | ((counter >> 15) & 1)) & 0xFFFF;
+        case Addressing::doubleword:
+            return ((counter << 2) | ((counter >> 14) & 3)) & 0xFFFF;
+    }
+    return counter;
+}
+
 }  // namespace vga

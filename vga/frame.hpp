@@ -25,8 +25,8 @@ struct Frame {
     // lowest terms. 320x200 gives 5:6 (tall pixels), 320x240 gives 1:1.
     int aspect_x = 1;
     int aspect_y = 1;
-    std::uint64_t number = 0;     // vertical retraces since power-on
-    std::int64_t time_ps = 0;     // beam time of the retrace that produced it
+    std::uint64_t number = 0;         // vertical retraces since power-on
+    std::int64_t time_ps = 0;         // beam time of the retrace that produced it
     std::uint32_t start_address = 0;  // latched CRTC start address it was scanned from
     double refresh_hz = 0;            // the timing's refresh rate when it was scanned
 

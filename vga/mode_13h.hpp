@@ -21,13 +21,19 @@ inline constexpr std::array<std::uint8_t, 5> sequencer = {
 };
 
 inline constexpr std::array<std::uint8_t, 25> crtc = {
-    0x5F, 0x4F, 0x50, 0x82,  // 00-03 horizontal total, display end, blanking start/end
-    0x54, 0x80, 0xBF, 0x1F,  // 04-07 retrace start/end, vertical total 1BFh, overflow
-    0x00, 0x41, 0x00, 0x00,  // 08-0B preset row scan, max scan line (2 lines a row), cursor
-    0x00, 0x00, 0x00, 0x00,  // 0C-0F start address 0, cursor location
-    0x9C, 0x8E, 0x8F, 0x28,  // 10-13 retrace start 19Ch, end (protect on), display end 18Fh, offset 40
-    0x40, 0x96, 0xB9, 0xA3,  // 14-17 doubleword addressing, blanking start/end, mode control
-    0xFF,                    // 18 line compare
+    0x5F, 0x4F,
+    0x50, 0x82,  // 00-03 horizontal total, display end, blanking start/end
+    0x54, 0x80,
+    0xBF, 0x1F,  // 04-07 retrace start/end, vertical total 1BFh, overflow
+    0x00, 0x41,
+    0x00, 0x00,  // 08-0B preset row scan, max scan line (2 lines a row), cursor
+    0x00, 0x00,
+    0x00, 0x00,  // 0C-0F start address 0, cursor location
+    0x9C, 0x8E,
+    0x8F, 0x28,  // 10-13 retrace start 19Ch, end (protect on), display end 18Fh, offset 40
+    0x40, 0x96,
+    0xB9, 0xA3,  // 14-17 doubleword addressing, blanking start/end, mode control
+    0xFF,        // 18 line compare
 };
 
 inline constexpr std::array<std::uint8_t, 9> graphics = {

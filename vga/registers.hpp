@@ -31,7 +31,7 @@ inline constexpr int reset = 0x00;
 inline constexpr int clocking_mode = 0x01;  // bit 0: 8-dot chars, bit 3: dot clock / 2
 inline constexpr int map_mask = 0x02;       // bits 0-3: planes written by the CPU
 inline constexpr int char_map_select = 0x03;
-inline constexpr int memory_mode = 0x04;    // bit 2: odd/even off, bit 3: chain-4
+inline constexpr int memory_mode = 0x04;  // bit 2: odd/even off, bit 3: chain-4
 inline constexpr int count = 5;
 }  // namespace seq
 
@@ -41,22 +41,42 @@ inline constexpr int horizontal_display_end = 0x01;
 inline constexpr int vertical_total = 0x06;
 inline constexpr int overflow = 0x07;
 inline constexpr int max_scan_line = 0x09;  // bit 7: double scan, bits 0-4: lines per row - 1
+inline constexpr int cursor_start = 0x0A;   // bits 0-4: first cursor line, bit 5: cursor off
+inline constexpr int cursor_end = 0x0B;     // bits 0-4: last cursor line, bits 5-6: skew
 inline constexpr int start_address_high = 0x0C;
 inline constexpr int start_address_low = 0x0D;
+inline constexpr int cursor_location_high = 0x0E;
+inline constexpr int cursor_location_low = 0x0F;
 inline constexpr int vertical_retrace_start = 0x10;
 inline constexpr int vertical_retrace_end = 0x11;  // bits 0-3: end, bit 7: protect CR00-07
 inline constexpr int vertical_display_end = 0x12;
-inline constexpr int offset = 0x13;           // row width in words (2 address counts)
-inline constexpr int underline_location = 0x14;  // bit 6: doubleword addressing
-inline constexpr int mode_control = 0x17;     // bit 6: byte mode, bit 5: word-mode wrap bit
+inline constexpr int offset = 0x13;              // row width in words (2 address counts)
+inline constexpr int underline_location = 0x14;  // bit 6: doubleword, bits 0-4: underline line
+inline constexpr int mode_control = 0x17;        // bit 6: byte mode, bit 5: word-mode wrap bit
 inline constexpr int count = 0x19;
 }  // namespace crtc
+
+namespace gr {
+inline constexpr int read_map_select = 0x04;  // bits 0-1: the plane CPU reads come from
+inline constexpr int mode = 0x05;             // bit 4: odd/even reads, bit 6: 256-colour shift
+inline constexpr int misc = 0x06;             // bit 0: graphics, bits 2-3: memory map
+inline constexpr int count = 0x09;
+}  // namespace gr
+
+namespace attr {
+inline constexpr int mode_control = 0x10;  // bit 0 graphics, bit 2 line graphics, bit 3 blink
+inline constexpr int overscan = 0x11;
+inline constexpr int colour_plane_enable = 0x12;
+inline constexpr int horizontal_pel_panning = 0x13;
+inline constexpr int colour_select = 0x14;
+inline constexpr int count = 0x15;
+}  // namespace attr
 
 // Input status 1 bits.
 inline constexpr std::uint8_t status_display_inactive = 0x01;  // bit 0: h or v blanking
 inline constexpr std::uint8_t status_vertical_retrace = 0x08;  // bit 3
 
-inline constexpr std::uint32_t plane_bytes = 0x10000;  // 64 KiB per plane
+inline constexpr std::uint32_t plane_bytes = 0x10000;     // 64 KiB per plane
 inline constexpr std::uint32_t aperture_bytes = 0x10000;  // the CPU window at A0000h
 
 }  // namespace vga

@@ -1,53 +1,20 @@
-// Scan-out: what the CRTC would fetch, frame row by frame row.
+// Scan-out: what the CRTC would fetch, frame row by frame row. The 256-colour
+// path is here; text is in text_scan_out.cpp.
 #include <numeric>
 
 #include "vga/adapter.hpp"
 
 namespace vga {
 
-namespace {
-
-// The CRTC's character address counter becomes a memory address according
-// to the addressing mode. Doubleword (CR14 bit 6): the counter moves up two
-// bits and its bits 12-13 come round to 0-1. Word (CR17 bit 6 clear): up one
-// bit, with bit 13, or bit 15 when CR17 bit 5 is set, coming round to bit 0.
-// Byte (CR17 bit 6 set): unchanged.
-enum class Addressing { byte, word13, word15, doubleword };
-
-Addressing addressing_of(const Crtc& crtc) {
-    if (crtc.regs[crtc::underline_location] & 0x40) {
-        return Addressing::doubleword;
-    }
-    const std::uint8_t mode = crtc.regs[crtc::mode_control];
-    if (mode & 0x40) {
-        return Addressing::byte;
-    }
-    return (mode & 0x20) ? Addressing::word15 : Addressing::word13;
-}
-
-inline std::uint32_t memory_address(std::uint32_t counter, Addressing a) {
-    counter &= 0xFFFF;
-    switch (a) {
-        case Addressing::byte:
-            return counter;
-        case Addressing::word13:
-            return ((counter << 1) | ((counter >> 13) & 1)) & 0xFFFF;
-        case Addressing::word15:
-            return ((counter << 1) | ((counter >> 15) & 1)) & 0xFFFF;
-        case Addressing::doubleword:
-            return ((counter << 2) | ((counter >> 14) & 3)) & 0xFFFF;
-    }
-    return counter;
-}
-
-}  // namespace
-
 void Adapter::scan_out(Frame& frame) const {
-    // In 256-colour mode each character clock fetches one byte from each of
-    // the four planes at the same address: four pixels, plane 0 leftmost.
-    const int width = timing_.display_chars * 4;
-    const int per_row = timing_.scan_lines_per_row;
-    const int height = (timing_.display_lines + per_row - 1) / per_row;
+    if (text_mode()) {
+        scan_out_text(frame);
+    } else {
+        scan_out_graphics(frame);
+    }
+}
+
+void Adapter::start_frame(Frame& frame, int width, int height) const {
     frame.width = width;
     frame.height = height;
     frame.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -64,6 +31,15 @@ void Adapter::scan_out(Frame& frame) const {
         frame.dac6[i] = c;
         frame.palette[i] = Rgb{widen_6_to_8(c.r), widen_6_to_8(c.g), widen_6_to_8(c.b)};
     }
+}
+
+void Adapter::scan_out_graphics(Frame& frame) const {
+    // In 256-colour mode each character clock fetches one byte from each of
+    // the four planes at the same address: four pixels, plane 0 leftmost.
+    const int width = timing_.display_chars * 4;
+    const int per_row = timing_.scan_lines_per_row;
+    const int height = (timing_.display_lines + per_row - 1) / per_row;
+    start_frame(frame, width, height);
 
     const Addressing addressing = addressing_of(crtc_);
     // The offset register counts words: the counter moves 2 x CR13 per row.

@@ -8,6 +8,9 @@
 
 namespace vga {
 
+// How a CPU store reaches the planes: see Planes::cpu_write.
+enum class Routing { planar, chain4, odd_even };
+
 struct Sequencer {
     std::uint8_t index = 0;
     std::array<std::uint8_t, seq::count> regs{};
@@ -22,6 +25,14 @@ struct Sequencer {
 
     std::uint8_t map_mask() const { return regs[seq::map_mask] & 0x0F; }
     bool chain4() const { return (regs[seq::memory_mode] & 0x08) != 0; }
+    // Memory mode bit 3 (chain-4) wins over bit 2 clear (odd/even writes).
+    Routing routing() const {
+        const std::uint8_t m = regs[seq::memory_mode];
+        if (m & 0x08) {
+            return Routing::chain4;
+        }
+        return (m & 0x04) ? Routing::planar : Routing::odd_even;
+    }
     int dots_per_char() const { return (regs[seq::clocking_mode] & 0x01) ? 8 : 9; }
     bool dot_clock_halved() const { return (regs[seq::clocking_mode] & 0x08) != 0; }
 };

@@ -13,14 +13,14 @@ namespace vga {
 struct Timing {
     std::int64_t dot_clock_hz = 0;  // after the sequencer's divide-by-two
     int dots_per_char = 8;
-    int chars_per_line = 0;    // horizontal total: CR00 + 5
-    int display_chars = 0;     // horizontal display end: CR01 + 1
-    int total_lines = 0;       // vertical total: 10-bit VT + 2
-    int display_lines = 0;     // vertical display end: 10-bit VDE + 1
+    int chars_per_line = 0;      // horizontal total: CR00 + 5
+    int display_chars = 0;       // horizontal display end: CR01 + 1
+    int total_lines = 0;         // vertical total: 10-bit VT + 2
+    int display_lines = 0;       // vertical display end: 10-bit VDE + 1
     int retrace_start_line = 0;  // 10-bit VRS
     int retrace_end_line = 0;    // first line after VRS whose low 4 bits equal CR11 bits 0-3
     int scan_lines_per_row = 1;  // (CR09 bits 0-4 + 1), doubled by CR09 bit 7
-    std::int64_t line_ps = 0;  // one scan line, in picoseconds
+    std::int64_t line_ps = 0;    // one scan line, in picoseconds
 
     std::int64_t frame_ps() const { return line_ps * total_lines; }
     double refresh_hz() const { return 1e12 / static_cast<double>(frame_ps()); }

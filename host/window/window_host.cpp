@@ -1,7 +1,7 @@
 // The window host: one SDL2 window that is the whole screen of the emulated
-// machine. It opens in the VGA's 80x25 text mode, showing what the program
-// prints with the 8x16 VGA font and a blinking cursor, and turns to graphics
-// at the mode switch. Either picture is shown at 4:3, as on a monitor.
+// machine. It shows what the adapter scans out, the 80x25 text screen before
+// the mode switch and the graphics after it, through one path, at 4:3 as on
+// a monitor.
 //
 // All of SDL lives on a thread of its own, the window thread: it opens the
 // window, takes its events as they come and draws. The program's thread only
@@ -26,11 +26,8 @@
 #include <thread>
 #include <utility>
 
-#include "host/console_font.hpp"
 #include "host/host.hpp"
 #include "host/picture_fit.hpp"
-#include "host/text_console.hpp"
-#include "host/text_picture.hpp"
 #include "host/window/presenter.hpp"
 #include "host/window/sdl_video.hpp"
 #include "host/window/window_keys.hpp"
@@ -41,9 +38,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The VGA toggles the cursor every 8 frames: at the text mode's 70 Hz that is
-// every ~114 ms.
-constexpr auto cursor_half_period = 114ms;
 constexpr auto title_period = 1s;
 
 // Tests only: each present takes this much longer (milliseconds), to show
@@ -83,14 +77,15 @@ public:
     ~WindowHost() override { shutdown(); }
 
     // The program's thread.
-    void console_write(std::string_view text) override;
+    // The text reaches the window as the adapter's text frames.
+    void console_write(std::string_view) override {}
+    bool shows_text() const override { return true; }
     bool begin_graphics(std::string* why) override;
     void present(const vga::Frame& frame) override;
     Events pump() override;
     Events wait(std::int64_t timeout_ns) override;
     void shutdown() override;
     void set_paused(bool paused) override;
-    bool text_picture(vga::Frame* picture) override;
     const PresentLog& present_log() const override { return log_; }
 
 private:
@@ -104,7 +99,6 @@ private:
     void handle(const SDL_Event& event, Events& out);
     bool host_key(const SDL_KeyboardEvent& key, Events& out);
     void toggle_fullscreen();
-    void draw_text(Clock::time_point now, const TextConsole& console, bool everything);
     void update_title(Clock::time_point now, bool graphics, bool paused);
 
     // The mailbox between the two threads, guarded by mutex_.
@@ -112,7 +106,7 @@ private:
     std::condition_variable changed_;
     vga::Frame pending_frame_;
     bool frame_fresh_ = false;
-    TextConsole console_;
+    bool pending_is_graphics_ = false;  // a text frame is not counted in the present log
     bool graphics_ = false;
     bool paused_ = false;
     bool stop_ = false;
@@ -133,12 +127,7 @@ private:
     bool video_initialised_ = false;
     std::string title_;
     vga::Frame frame_;  // the newest frame taken from the mailbox
-    vga::Frame text_;   // the text screen as last drawn
-    TextConsole shown_console_;
-    std::uint64_t text_revision_ = ~std::uint64_t{0};
-    bool text_cursor_ = false;
     bool was_graphics_ = false;
-    Clock::time_point cursor_epoch_ = Clock::now();
     bool expose_ = true;  // the whole window needs drawing (resize, expose)
     // A keypad key types a digit with NumLock on and is a cursor key with it
     // off, and SDL's idea of NumLock can lag the display server's. So a keypad
@@ -186,12 +175,6 @@ void WindowHost::wake_locked() {
     SDL_PushEvent(&event);
 }
 
-void WindowHost::console_write(std::string_view text) {
-    std::lock_guard lock(mutex_);
-    console_.write(text);
-    wake_locked();
-}
-
 bool WindowHost::begin_graphics(std::string* why) {
     std::lock_guard lock(mutex_);
     if (window_gone_ || stop_) {
@@ -210,12 +193,13 @@ void WindowHost::present(const vga::Frame& frame) {
         return;
     }
     std::lock_guard lock(mutex_);
-    if (!graphics_ || window_gone_) {
+    if (window_gone_) {
         return;
     }
-    if (frame_fresh_) {
+    if (frame_fresh_ && pending_is_graphics_) {
         log_.dropped();  // the window had not taken the last one yet
     }
+    pending_is_graphics_ = graphics_;
     // Field by field, so that the pixel buffer's memory is reused.
     vga::Frame& p = pending_frame_;
     p.width = frame.width;
@@ -249,12 +233,6 @@ void WindowHost::set_paused(bool paused) {
     std::lock_guard lock(mutex_);
     paused_ = paused;
     wake_locked();
-}
-
-bool WindowHost::text_picture(vga::Frame* picture) {
-    std::lock_guard lock(mutex_);
-    draw_text_picture(console_, true, picture);
-    return true;
 }
 
 // Closes the window and ends its thread. A window needs nothing restored after
@@ -295,6 +273,9 @@ void WindowHost::run(const HostOptions& options) {
     }
     changed_.notify_all();
     close_window();
+    // SDL keeps this thread's error text in storage of its own, which only
+    // its own threads free when they end: free it here, or it leaks.
+    SDL_TLSCleanup();
 }
 
 bool WindowHost::open_window(const HostOptions& options, std::string* why) {
@@ -317,8 +298,6 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
     if (wake_event_ == static_cast<std::uint32_t>(-1)) {
         return fail("cannot open a window");
     }
-    vga_text_font();  // fail now, not at the first print, if the build is broken
-
     bool gpu = options.renderer == Renderer::gpu;
     if (options.renderer == Renderer::automatic) {
         std::string gl_name;
@@ -372,14 +351,9 @@ void WindowHost::close_window() {
 void WindowHost::loop() {
     for (;;) {
         // Sleep in SDL until an event (a key, the window, or the program's
-        // wake-up), or until the cursor blinks or the title is due.
-        Clock::time_point due = title_due_;
-        if (!was_graphics_) {
-            const auto phases = (Clock::now() - cursor_epoch_) / cursor_half_period;
-            due = std::min(due, cursor_epoch_ + (phases + 1) * cursor_half_period);
-        }
+        // wake-up), or until the title is due.
         const auto wait_ms =
-            std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(title_due_ - Clock::now()).count();
         Events out;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event,
@@ -393,7 +367,7 @@ void WindowHost::loop() {
             out.keys.push_back(*std::exchange(held_keypad_, std::nullopt));
         }
 
-        bool fresh = false, graphics = false, paused = false, text_changed = false;
+        bool fresh = false, fresh_graphics = false, graphics = false, paused = false;
         {
             std::lock_guard lock(mutex_);
             wake_posted_ = false;
@@ -404,13 +378,10 @@ void WindowHost::loop() {
                 std::swap(pending_frame_, frame_);
                 frame_fresh_ = false;
                 fresh = true;
+                fresh_graphics = pending_is_graphics_;
             }
             graphics = graphics_;
             paused = paused_;
-            if (!graphics && console_.revision() != shown_console_.revision()) {
-                shown_console_ = console_;
-                text_changed = true;
-            }
             if (any(out)) {
                 events_.merge(std::move(out));
             }
@@ -418,54 +389,38 @@ void WindowHost::loop() {
         changed_.notify_all();
 
         const auto now = Clock::now();
-        if (graphics) {
-            if (!was_graphics_ && frame_.width == 0) {
-                // Black until the first frame.
-                frame_.width = 320;
-                frame_.height = 200;
-                frame_.aspect_x = 5;
-                frame_.aspect_y = 6;
-                frame_.pixels.assign(320 * 200, 0);
-                frame_.palette = {};
-                expose_ = true;
+        if (frame_.width == 0) {
+            // Black, the text mode's size, until the first retrace.
+            frame_.width = 720;
+            frame_.height = 400;
+            frame_.aspect_x = 20;
+            frame_.aspect_y = 27;
+            frame_.pixels.assign(720 * 400, 0);
+            frame_.palette = {};
+            expose_ = true;
+        }
+        if (graphics && !was_graphics_) {
+            title_due_ = now;
+        }
+        was_graphics_ = graphics;
+        if (fresh || expose_) {
+            presenter_->show(frame_, std::exchange(expose_, false));
+        }
+        if (fresh) {
+            refresh_hz_ = frame_.refresh_hz;
+        }
+        if (fresh_graphics) {
+            ++presents_;
+            {
+                std::lock_guard lock(mutex_);
+                log_.presented(clock_ns(Clock::now()));
             }
-            if (!was_graphics_) {
-                title_due_ = now;
+            if (present_delay_ms_ > 0) {
+                SDL_Delay(static_cast<std::uint32_t>(present_delay_ms_));
             }
-            was_graphics_ = true;
-            if (fresh || expose_) {
-                presenter_->show(frame_, std::exchange(expose_, false));
-            }
-            if (fresh) {
-                refresh_hz_ = frame_.refresh_hz;
-                ++presents_;
-                {
-                    std::lock_guard lock(mutex_);
-                    log_.presented(clock_ns(Clock::now()));
-                }
-                if (present_delay_ms_ > 0) {
-                    SDL_Delay(static_cast<std::uint32_t>(present_delay_ms_));
-                }
-            }
-        } else {
-            if (text_changed) {
-                cursor_epoch_ = now;  // a cursor that has just moved is shown at once
-            }
-            draw_text(now, shown_console_, text_changed);
         }
         update_title(Clock::now(), graphics, paused);
     }
-}
-
-void WindowHost::draw_text(Clock::time_point now, const TextConsole& console, bool changed) {
-    const bool cursor = ((now - cursor_epoch_) / cursor_half_period) % 2 == 0;
-    if (!changed && !expose_ && cursor == text_cursor_ && text_revision_ == console.revision()) {
-        return;
-    }
-    draw_text_picture(console, cursor, &text_);
-    text_cursor_ = cursor;
-    text_revision_ = console.revision();
-    presenter_->show(text_, std::exchange(expose_, false));
 }
 
 void WindowHost::update_title(Clock::time_point now, bool graphics, bool paused) {

@@ -72,7 +72,10 @@ check "no display: says so and how to go on" one_line_naming "--display none"
 
 # Asked for a window where there is none: which variable to set, what else to try.
 names_the_fix() { [[ $(printf '%s\n' "$1" | wc -l) == 1 && $1 == *DISPLAY* && $1 == *"--display terminal"* ]]; }
+# SDL's D-Bus connection keeps memory to the end, which a leak check under
+# AddressSanitizer would call ours (as in the window tests).
 for display in "" ":98765"; do
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
     DISPLAY=$display WAYLAND_DISPLAY= SDL_VIDEODRIVER= timeout 20 "$program" --display window \
         </dev/null >"$work/out" 2>"$work/err"
     status=$?

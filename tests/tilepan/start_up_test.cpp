@@ -276,3 +276,17 @@ TEST_F(StartUp, GoldenFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The banner as the adapter scans it out of the text screen, four retraces
+// after it was printed (the cursor on, after the prompt's line end).
+TEST_F(StartUp, BannerOnTheTextScreen) {
+    auto fm = with_keys("+4 x", true);
+    EXPECT_EQ(run_program(), 0);
+    ASSERT_GE(fm.frames.size(), 4u);
+    EXPECT_EQ(fm.frames[3].width, 720);
+    EXPECT_GOLDEN("tilepan-banner", fm.frames[3]);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window as its user meets it, on an X server of its own (Xvfb, no GPU):
-# the banner's text is in the window; a key starts; the picture captured from
+# the window shows the banner as the adapter scans it out headless; a key starts; the picture captured from
 # the X server is the frame the program shows (paused, then saved with the
 # screenshot key); Escape exits 0; closing the window at the banner and during
 # the loop exits 0; and a window made slow on purpose (50 ms more for every
@@ -82,14 +82,18 @@ wait_for() {  # wait_for FILE TEXT: up to 10 s for TEXT to appear in FILE
 key() { xdotool key --window "$window" "$@"; }
 title() { xdotool getwindowname "$window"; }
 
-# The banner, a key, the picture, Escape.
-start
+# The banner, a key, the picture, Escape. At 5 x 320x240 every dot of the
+# 720x400 text screen is at least two window pixels wide and tall, so the
+# centre of each is clear of the scaler's blended seams.
+start --scale 5
 wait_for "$work/out" "Any Key"
 sleep 0.5  # the window thread draws what was printed
 import -window "$window" "$work/banner.png"
-"$tools/text_screen_png" "$work/banner-expected.png" <"$work/out"
-check "the banner's text is in the window" \
-    "$tools/capture_matches" "$work/banner.png" "$work/banner-expected.png" 8 16 1
+# The same screen headless: the fourth text frame, with the cursor on. The
+# window's cursor blinks, so its cell may differ.
+"$program" --display none --keys '+4 esc' --frames-dir "$work/banner-frames" >/dev/null 2>&1
+check "the window shows the banner as the adapter scans it out" \
+    "$tools/capture_matches" "$work/banner.png" "$work/banner-frames/000004.png" 9 16 1
 key x
 sleep 1.5
 check "the title shows the refresh rate" bash -c "[[ '$(title)' == '$name - '*' Hz - '*' fps' ]]"

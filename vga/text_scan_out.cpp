@@ -1,0 +1,162 @@
+// Text scan-out: what the CRTC, the character generator and the attribute
+// controller make of a character and attribute in planes 0 and 1 and a font
+// in plane 2, dot by dot.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "vga/adapter.hpp"
+
+namespace vga {
+
+namespace {
+
+// SR03 picks two of the eight font slots in plane 2: map A from bits 5, 3
+// and 2, map B from bits 4, 1 and 0. Slot n starts at (n & 3) x 16 KiB plus
+// (n >> 2) x 8 KiB.
+std::uint32_t font_base(unsigned map) {
+    return (map & 3) * 0x4000u + (map >> 2) * 0x2000u;
+}
+
+// The cursor blinks with bit 3 of the frame counter (on 8 frames, off 8),
+// blinking characters with bit 4 (16 and 16): the VGA divides its vertical
+// sync by 16 and by 32 for them. Both start on.
+bool cursor_phase_on(std::uint64_t frame) {
+    return (frame & 0x08) == 0;
+}
+bool blink_phase_on(std::uint64_t frame) {
+    return (frame & 0x10) == 0;
+}
+
+// Eight dots of a glyph line as eight bytes, 00h or FFh, the leftmost
+// (bit 7) first in memory: a mask to pick foreground or background bytes.
+constexpr std::array<std::uint64_t, 256> dot_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned d = 0; d < 8; ++d) {
+            if (bits & (0x80u >> d)) {
+                masks[bits] |= std::uint64_t{0xFF} << (8 * d);
+            }
+        }
+    }
+    return masks;
+}();
+static_assert(std::endian::native == std::endian::little, "dot masks are laid out little-endian");
+
+}  // namespace
+
+void Adapter::scan_out_text(Frame& frame) const {
+    const int dots = timing_.dots_per_char;
+    const int chars = timing_.display_chars;
+    const std::uint8_t max_scan = crtc_.regs[crtc::max_scan_line];
+    const int char_height = (max_scan & 0x1F) + 1;
+    // CR09 bit 7 shows each scan line twice: the picture has half as many.
+    const int height = (max_scan & 0x80) ? (timing_.display_lines + 1) / 2 : timing_.display_lines;
+    const int width = chars * dots;
+    start_frame(frame, width, height);
+
+    // Each of the 16 attributes' DAC index, through the PEL mask.
+    std::array<std::uint8_t, 16> colour{};
+    for (unsigned a = 0; a < 16; ++a) {
+        colour[a] = attribute_.dac_index(a) & dac_.pel_mask;
+    }
+    const bool blink = attribute_.blink_enabled();
+    const bool blink_on = blink_phase_on(retrace_count_);
+    const bool line_graphics = attribute_.line_graphics() && dots == 9;
+
+    const std::uint8_t select = sequencer_.regs[seq::char_map_select];
+    const std::uint32_t map_a = font_base((select >> 3 & 4) | (select >> 2 & 3));
+    const std::uint32_t map_b = font_base((select >> 2 & 4) | (select & 3));
+
+    // The cursor: lines CR0A..CR0B of the cell whose address counter equals
+    // CR0E:CR0F, CR0B bits 5-6 cells later (skew). CR0A bit 5 turns it off,
+    // and a start below the end shows nothing.
+    const std::uint8_t cursor_start = crtc_.regs[crtc::cursor_start];
+    const std::uint8_t cursor_end = crtc_.regs[crtc::cursor_end];
+    const int cursor_first = cursor_start & 0x1F;
+    const int cursor_last = cursor_end & 0x1F;
+    const bool cursor_shown = (cursor_start & 0x20) == 0 && cursor_first <= cursor_last &&
+                              cursor_phase_on(retrace_count_);
+    const std::uint32_t cursor_counter =
+        (static_cast<std::uint32_t>(crtc_.regs[crtc::cursor_location_high] << 8 |
+                                    crtc_.regs[crtc::cursor_location_low]) +
+         ((cursor_end >> 5) & 3)) &
+        0xFFFF;
+    // The underline: every dot of line CR14 bits 0-4, for attributes whose
+    // foreground is 1 and background 0 (bits 6-4 and 2-0 equal to 001b).
+    const int underline_line = crtc_.regs[crtc::underline_location] & 0x1F;
+
+    const Addressing addressing = addressing_of(crtc_);
+    const std::uint32_t row_step = 2u * crtc_.regs[crtc::offset];
+    const std::uint8_t* p0 = planes_.plane(0);
+    const std::uint8_t* p1 = planes_.plane(1);
+    const std::uint8_t* p2 = planes_.plane(2);
+
+    struct Cell {
+        const std::uint8_t* glyph;  // line 0 of its glyph in plane 2
+        std::uint8_t fg, bg;
+        bool ninth_copies_eighth;  // line graphics C0h-DFh
+        bool hidden;               // blinking, in the off phase
+        bool underlined;
+        bool cursor;
+    };
+    std::vector<Cell> cells(static_cast<std::size_t>(chars));
+
+    const int rows = (height + char_height - 1) / char_height;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint32_t row_counter =
+            latched_start_ + static_cast<std::uint32_t>(row) * row_step;
+        for (int k = 0; k < chars; ++k) {
+            const std::uint32_t counter = (row_counter + static_cast<std::uint32_t>(k)) & 0xFFFF;
+            const std::uint32_t address = memory_address(counter, addressing);
+            const std::uint8_t code = p0[address];
+            const std::uint8_t attribute = p1[address];
+            Cell& c = cells[static_cast<std::size_t>(k)];
+            const std::uint32_t base = (attribute & 0x08) ? map_a : map_b;
+            // A slot is 32 lines; the 16-bit wrap keeps every read in the plane.
+            c.glyph = p2 + ((base + code * 32u) & 0xFFFF);
+            c.fg = colour[attribute & 0x0F];
+            c.bg = colour[blink ? (attribute >> 4) & 0x07 : attribute >> 4];
+            c.ninth_copies_eighth = line_graphics && code >= 0xC0 && code <= 0xDF;
+            c.hidden = blink && (attribute & 0x80) && !blink_on;
+            c.underlined = (attribute & 0x77) == 0x01;
+            c.cursor = cursor_shown && counter == cursor_counter;
+        }
+        for (int line = 0; line < char_height; ++line) {
+            const int y = row * char_height + line;
+            if (y >= height) {
+                break;
+            }
+            std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
+            const bool cursor_line = line >= cursor_first && line <= cursor_last;
+            for (const Cell& c : cells) {
+                // Eight dots from the glyph; the ninth is background unless
+                // line graphics copy the eighth into it.
+                unsigned bits = c.glyph[line & 31];
+                bool ninth = c.ninth_copies_eighth && (bits & 1);
+                if (c.underlined && line == underline_line) {
+                    bits = 0xFF;
+                    ninth = true;
+                }
+                if (c.hidden) {
+                    bits = 0;
+                    ninth = false;
+                }
+                if (c.cursor && cursor_line) {
+                    bits = 0xFF;
+                    ninth = true;
+                }
+                const std::uint64_t mask = dot_masks[bits];
+                const std::uint64_t eight =
+                    (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
+                std::memcpy(out, &eight, 8);
+                if (dots == 9) {
+                    out[8] = ninth ? c.fg : c.bg;
+                }
+                out += dots;
+            }
+        }
+    }
+}
+
+}  // namespace vga

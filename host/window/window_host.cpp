@@ -67,6 +67,12 @@ int on_display_lost(Display*) {
     _exit(1);
 }
 
+// A protocol error (a request about a window the server has just destroyed,
+// say, while it closes): Xlib's default handler would print and exit() on
+// the window thread, running static destructors under the program's feet.
+// Nothing we ask of X is worth that; the request is simply lost.
+int on_protocol_error(Display*, XErrorEvent*) { return 0; }
+
 bool any(const Events& e) {
     return !e.keys.empty() || e.quit || e.toggle_pause || e.screenshot;
 }
@@ -293,6 +299,7 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
                                " (the X server closed the connection): the run is stopped\n";
         lost_display_cleanup = options.display_lost;
         XSetIOErrorHandler(on_display_lost);
+        XSetErrorHandler(on_protocol_error);
     }
     wake_event_ = SDL_RegisterEvents(1);
     if (wake_event_ == static_cast<std::uint32_t>(-1)) {

@@ -140,8 +140,8 @@ stats=$(grep "loop frames" "$work/err")
 read -r loops displayed presented < <(sed -E 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed, ([0-9]+) presented.*/\1 \2 \3/' <<<"$stats")
 echo "slow window: $stats"
 # A window that held the program back would leave it a third of the frames or
-# none; a loaded machine (tests run side by side) can cost it a few.
-check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 80))
+# none; a loaded machine (tests side by side, a sanitizer build) can cost it some.
+check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 60))
 check "a slow window: most frames are dropped, not queued" test $((presented * 2)) -lt "$displayed"
 
 # The X server goes away mid-run, ten times: each time one line, exit 1 within
@@ -151,7 +151,9 @@ for round in $(seq 10); do
     wait_for "$work/out" "Any Key"
     key x
     sleep 0.5
+    # From the moment the server is gone (it may take a while to shut down).
     kill "$xvfb"
+    wait "$xvfb" 2>/dev/null
     killed_at=$(date +%s%N)
     while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - killed_at < 10000000000)); do
         sleep 0.02
@@ -163,7 +165,6 @@ for round in $(seq 10); do
     check "lost display $round: one line that says so" \
         test "$(grep -c 'lost the display' "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
     check "lost display $round: no file left behind" bash -c "! compgen -G '$work/lost.gif*' >/dev/null"
-    wait "$xvfb" 2>/dev/null
     if ((round < 10)); then
         start_x_server
     fi

@@ -57,6 +57,8 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     ho.fullscreen = o.fullscreen;
     ho.scale = o.scale;
     ho.renderer = renderer;
+    ho.colours = o.colours;
+    ho.pixels = o.pixels;
     std::string why;
     std::unique_ptr<host::Host> h;
     switch (kind) {

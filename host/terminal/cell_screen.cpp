@@ -9,7 +9,8 @@ namespace host {
 namespace {
 
 // A cell as one number: glyph in the top bits, then the foreground and the
-// background colour keys (24 bits each).
+// background colour keys (24 bits each). What the terminal shows is kept as
+// the colours of the top and the bottom half (glyph blank).
 enum Glyph : std::uint64_t { blank = 0, upper = 1, lower = 2, full = 3 };
 constexpr std::uint64_t unknown = ~std::uint64_t{0};
 
@@ -65,19 +66,13 @@ void CellScreen::update(const std::vector<std::uint8_t>& half_cells, std::string
         for (int col = 0; col < w; ++col) {
             const std::uint32_t t = key_at(depth_, top + col * 4);
             const std::uint32_t b = key_at(depth_, bottom + col * 4);
-            std::uint64_t want;
-            if (!coloured) {
-                want = cell(static_cast<Glyph>((t ? upper : blank) | (b ? lower : blank)), 0, 0);
-            } else if (t == b) {
-                want = cell(blank, 0, b);  // a space: only the background shows
-            } else {
-                want = cell(upper, t, b);
-            }
+            // What the cell looks like: its two halves' colours.
+            const std::uint64_t look = cell(blank, t, b);
             std::uint64_t& shown = shown_[static_cast<std::size_t>(row) * w + col];
-            if (shown == want) {
+            if (shown == look) {
                 continue;
             }
-            shown = want;
+            shown = look;
             ++cells_written_;
 
             const int screen_row = placed_.y + row, screen_col = placed_.x + col;
@@ -87,9 +82,21 @@ void CellScreen::update(const std::vector<std::uint8_t>& half_cells, std::string
                 *out += "\x1b[" + std::to_string(screen_row + 1) + ";" +
                         std::to_string(screen_col + 1) + "H";
             }
+            // The same look can be drawn two ways: the one that keeps more of
+            // the pen's colours costs fewer bytes.
+            std::uint64_t want;
+            if (!coloured) {
+                want = cell(static_cast<Glyph>((t ? upper : blank) | (b ? lower : blank)), 0, 0);
+            } else if (t == b) {
+                want = pen_fg == t && pen_bg != t ? cell(full, t, 0) : cell(blank, 0, t);
+            } else {
+                const int upper_cost = (pen_fg != t) + (pen_bg != b);
+                const int lower_cost = (pen_fg != b) + (pen_bg != t);
+                want = lower_cost < upper_cost ? cell(lower, b, t) : cell(upper, t, b);
+            }
             if (coloured) {
-                const bool set_fg = glyph_of(want) == upper && pen_fg != fg_of(want);
-                const bool set_bg = pen_bg != bg_of(want);
+                const bool set_fg = pen_fg != fg_of(want) && glyph_of(want) != blank;
+                const bool set_bg = pen_bg != bg_of(want) && glyph_of(want) != full;
                 if (set_fg || set_bg) {
                     *out += "\x1b[";
                     if (set_fg) {

@@ -45,14 +45,11 @@ int distance(vga::Rgb a, vga::Rgb b) {
     return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
 }
 
-std::uint32_t nearest_standard(vga::Rgb c, int count) {
-    const bool neutral = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < neutral_spread;
-    const bool visible = luma(c) >= visible_luma;
+int nearest_of(vga::Rgb c, int count, bool greys_only, bool black_allowed) {
     int best = -1, best_distance = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = black_allowed ? 0 : 1; i < count; ++i) {
         const vga::Rgb& p = standard[static_cast<std::size_t>(i)];
-        const bool grey = p.r == p.g && p.g == p.b;
-        if ((neutral && !grey) || (visible && i == 0)) {
+        if (greys_only && !(p.r == p.g && p.g == p.b)) {
             continue;
         }
         const int d = distance(c, p);
@@ -61,7 +58,24 @@ std::uint32_t nearest_standard(vga::Rgb c, int count) {
             best_distance = d;
         }
     }
-    return static_cast<std::uint32_t>(std::max(best, 0));
+    return best;
+}
+
+std::uint32_t nearest_standard(vga::Rgb c, int count) {
+    const int hi = std::max({c.r, c.g, c.b});
+    const bool neutral = hi - std::min({c.r, c.g, c.b}) < neutral_spread;
+    const int best = nearest_of(c, count, neutral, true);
+    if (best != 0 || luma(c) < visible_luma) {
+        return static_cast<std::uint32_t>(best);
+    }
+    if (neutral) {
+        return static_cast<std::uint32_t>(nearest_of(c, count, true, false));
+    }
+    // A dark colour that would be lost to black takes the colour of its hue:
+    // the nearest to it brightened to the standard colours' level.
+    auto lift = [&](std::uint8_t v) { return static_cast<std::uint8_t>(v * 170 / hi); };
+    return static_cast<std::uint32_t>(
+        nearest_of({lift(c.r), lift(c.g), lift(c.b)}, count, false, false));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ packages=(
     libpng-dev libgif-dev
     libsdl2-dev libchafa-dev libtermkey-dev
     console-setup-linux
-    libncurses-dev tmux xterm xvfb x11-apps imagemagick
+    libncurses-dev tmux xterm xvfb x11-utils imagemagick fonts-dejavu-core
 )
 if [[ "${WITH_FUZZER:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)

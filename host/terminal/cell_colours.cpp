@@ -29,8 +29,10 @@ constexpr std::array<vga::Rgb, 16> standard = {{
     {255, 255, 255},
 }};
 
-// A near-grey is a colour whose channels spread less than this.
+// A near-grey is a colour whose channels spread less than this; a plain
+// colour one whose channels spread at least coloured_spread.
 constexpr int neutral_spread = 24;
+constexpr int coloured_spread = 40;
 // A half cell at least this bright (luma 0-255) is something to see: a star
 // of one pixel pooled with its dark surroundings comes out around here.
 constexpr int visible_luma = 24;
@@ -42,14 +44,16 @@ int luma(vga::Rgb c) {
 // Weighted squared distance: the eye is most sensitive to green, least to blue.
 int distance(vga::Rgb a, vga::Rgb b) {
     const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-    return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+    return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-int nearest_of(vga::Rgb c, int count, bool greys_only, bool black_allowed) {
+int nearest_of(vga::Rgb c, int count, bool greys_only, bool black_allowed,
+               bool colours_only = false) {
     int best = -1, best_distance = 0;
     for (int i = black_allowed ? 0 : 1; i < count; ++i) {
         const vga::Rgb& p = standard[static_cast<std::size_t>(i)];
-        if (greys_only && !(p.r == p.g && p.g == p.b)) {
+        const bool grey = p.r == p.g && p.g == p.b;
+        if ((greys_only && !grey) || (colours_only && grey)) {
             continue;
         }
         const int d = distance(c, p);
@@ -63,19 +67,21 @@ int nearest_of(vga::Rgb c, int count, bool greys_only, bool black_allowed) {
 
 std::uint32_t nearest_standard(vga::Rgb c, int count) {
     const int hi = std::max({c.r, c.g, c.b});
-    const bool neutral = hi - std::min({c.r, c.g, c.b}) < neutral_spread;
-    const int best = nearest_of(c, count, neutral, true);
-    if (best != 0 || luma(c) < visible_luma) {
-        return static_cast<std::uint32_t>(best);
+    const int spread = hi - std::min({c.r, c.g, c.b});
+    const bool visible = luma(c) >= visible_luma;
+    if (spread < neutral_spread) {
+        return static_cast<std::uint32_t>(nearest_of(c, count, true, !visible));
     }
-    if (neutral) {
-        return static_cast<std::uint32_t>(nearest_of(c, count, true, false));
+    if (spread >= coloured_spread && visible) {
+        // Plainly coloured: the colour of its hue, never a grey or black. A
+        // dark one is compared at the standard colours' level, so that dark
+        // grass is green rather than dark grey.
+        const int level = std::max(hi, 170);
+        auto lift = [&](std::uint8_t v) { return static_cast<std::uint8_t>(v * level / hi); };
+        return static_cast<std::uint32_t>(
+            nearest_of({lift(c.r), lift(c.g), lift(c.b)}, count, false, false, true));
     }
-    // A dark colour that would be lost to black takes the colour of its hue:
-    // the nearest to it brightened to the standard colours' level.
-    auto lift = [&](std::uint8_t v) { return static_cast<std::uint8_t>(v * 170 / hi); };
-    return static_cast<std::uint32_t>(
-        nearest_of({lift(c.r), lift(c.g), lift(c.b)}, count, false, false));
+    return static_cast<std::uint32_t>(nearest_of(c, count, false, !visible));
 }
 
 }  // namespace

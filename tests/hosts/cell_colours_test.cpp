@@ -25,7 +25,10 @@ TEST(CellColours, SixteenAndEightColoursKeepWhatTheWindowShows) {
         {{170, 85, 0}, 3, 3},      // brown
         {{30, 60, 20}, 2, 2},      // a dark green tile stays green, not black
         {{120, 110, 100}, 8, 7},   // near-grey takes a grey, not a colour
-        {{200, 200, 60}, 11, 7},   // no yellow among eight: light grey
+        {{200, 200, 60}, 11, 3},   // yellow; among eight its slot, brown
+        {{57, 110, 35}, 2, 2},     // grass is green, not dark grey
+        {{140, 100, 60}, 3, 3},    // a dirt road is brown
+        {{100, 0, 0}, 1, 1},       // dark red stays red
     };
     for (const Case& c : cases) {
         EXPECT_EQ(colour_key(C::indexed_16, c.in), c.sixteen)

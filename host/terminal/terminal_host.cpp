@@ -71,6 +71,13 @@ void on_sigwinch(int) {
     window_changed.store(true);
 }
 
+// Ctrl+L: a terminal's usual key to repaint the screen. While the picture is
+// up it is ours, not the program's.
+bool is_redraw_key(const TermKeyKey& key) {
+    return key.type == TERMKEY_TYPE_UNICODE && key.code.codepoint == 'l' &&
+           (key.modifiers & TERMKEY_KEYMOD_CTRL) != 0;
+}
+
 bool same_terminal(int a, int b) {
     struct stat sa {
     }, sb{};
@@ -334,6 +341,10 @@ void TerminalHost::read_keys(Events& out, bool input_ready) {
         const TermKeyResult result = termkey_getkey(termkey_, &key);
         if (result == TERMKEY_RES_KEY) {
             escape_waiting_ = false;
+            if (graphics_ && is_redraw_key(key)) {
+                picture_->redraw();  // the user's way to say the screen is spoiled
+                continue;
+            }
             const auto records = keys_for_termkey(key);
             out.keys.insert(out.keys.end(), records.begin(), records.end());
             continue;

@@ -267,7 +267,7 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            "                     cells: two pixels a character cell; sixel or kitty:\n"
            "                     real pixels through that graphics protocol (auto: a\n"
            "                     protocol the terminal says it speaks, else cells)\n"
-           "                     Ctrl+L draws the whole picture again\n"
+           "  Ctrl+L (a key)     draws the whole picture again\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

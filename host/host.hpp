@@ -89,6 +89,11 @@ public:
 // when its OpenGL is not a software rasteriser.
 enum class Renderer { automatic, gpu, software };
 
+// What the terminal is told to show. Automatic: what the terminal says it has
+// (its environment, its database entry and its answers to queries).
+enum class TerminalColours { automatic, truecolor, indexed_256, indexed_16, indexed_8, none };
+enum class TerminalPixels { automatic, cells, sixel, kitty };
+
 struct HostOptions {
     std::string title;  // window title: the program's name
     bool real_time = true;
@@ -99,6 +104,8 @@ struct HostOptions {
     // before the process ends with status 1: leave no partial file behind.
     // Only async-signal-safe work.
     void (*display_lost)() = nullptr;
+    TerminalColours colours = TerminalColours::automatic;  // the terminal's colours
+    TerminalPixels pixels = TerminalPixels::automatic;     // the terminal's picture kind
 };
 
 std::unique_ptr<Host> make_headless_host();

@@ -169,6 +169,44 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return r;
             }
             o.renderer = renderer;
+        } else if (name == "--colors") {
+            if (!take_value()) {
+                return r;
+            }
+            using C = host::TerminalColours;
+            if (value == "truecolor") {
+                o.colours = C::truecolor;
+            } else if (value == "256") {
+                o.colours = C::indexed_256;
+            } else if (value == "16") {
+                o.colours = C::indexed_16;
+            } else if (value == "8") {
+                o.colours = C::indexed_8;
+            } else if (value == "none") {
+                o.colours = C::none;
+            } else {
+                r.error = "unknown colour count '" + value +
+                          "': use --colors truecolor, 256, 16, 8 or none";
+                return r;
+            }
+        } else if (name == "--pixels") {
+            if (!take_value()) {
+                return r;
+            }
+            using P = host::TerminalPixels;
+            if (value == "auto") {
+                o.pixels = P::automatic;
+            } else if (value == "cells") {
+                o.pixels = P::cells;
+            } else if (value == "sixel") {
+                o.pixels = P::sixel;
+            } else if (value == "kitty") {
+                o.pixels = P::kitty;
+            } else {
+                r.error = "unknown picture kind '" + value +
+                          "': use --pixels auto, cells, sixel or kitty";
+                return r;
+            }
         } else {
             r.error = "unknown option '" + args[i] + "': see --help";
             return r;
@@ -220,6 +258,16 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            "  --screenshot-dir DIR\n"
            "                     where the screenshot key saves (default: the current\n"
            "                     folder)\n"
+           "\n"
+           "In a terminal:\n"
+           "  --colors truecolor|256|16|8|none\n"
+           "                     the colours to draw with (default: what COLORTERM,\n"
+           "                     TERM and the terminal database say the terminal has)\n"
+           "  --pixels auto|cells|sixel|kitty\n"
+           "                     cells: two pixels a character cell; sixel or kitty:\n"
+           "                     real pixels through that graphics protocol (auto: a\n"
+           "                     protocol the terminal says it speaks, else cells)\n"
+           "  Ctrl+L (a key)     draws the whole picture again\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"

@@ -29,6 +29,8 @@ struct Options {
     bool fullscreen = false;
     int scale = 0;                           // window of scale x 320x240; 0: the largest that fits
     std::optional<host::Renderer> renderer;  // unset: VGA_DEMOS_RENDERER, else automatic
+    host::TerminalColours colours = host::TerminalColours::automatic;  // --colors
+    host::TerminalPixels pixels = host::TerminalPixels::automatic;     // --pixels
     bool help = false;
     bool version = false;
 };

@@ -77,6 +77,8 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     ho.scale = o.scale;
     ho.renderer = renderer;
     ho.display_lost = abort_outputs_now;
+    ho.colours = o.colours;
+    ho.pixels = o.pixels;
     std::string why;
     std::unique_ptr<host::Host> h;
     switch (kind) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/terminal/terminal_caps.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_picture.hpp"
 #include "host/terminal/write_all.hpp"
@@ -48,16 +49,33 @@ constexpr int min_rows = 15;
 
 // Alternate screen with its own cursor save (1049), cursor hidden, cleared.
 constexpr std::string_view enter_picture = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-// Everything a run may have changed, undone in one write: attributes, cursor,
-// alternate screen, and the application keypad mode libtermkey switched on
-// (DECCKM and DECKPNM back to normal, as a shell expects).
-constexpr char restore_picture[] = "\x1b[0m\x1b[?25h\x1b[?1049l\x1b[?1l\x1b>";
+// Everything a run may have changed, undone in one write: a synchronised
+// update left open, attributes, cursor, alternate screen, and the application
+// keypad mode libtermkey switched on (DECCKM and DECKPNM back to normal, as a
+// shell expects). Images and the string of one cut short go first.
+constexpr std::string_view restore_picture =
+    "\x1b[?2026l\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[?1l\x1b>";
 constexpr char restore_keypad[] = "\x1b[?1l\x1b>";
+// A sixel or kitty string cut short by a signal would swallow what follows:
+// the string terminator ends it first.
+constexpr std::string_view end_string = "\x1b\\";
+
+// How long the terminal has to answer our queries, once, at start.
+constexpr int query_timeout_ms = 200;
+// The cell size assumed for pixels asked for on a terminal that does not say.
+constexpr int assumed_cell_w_px = 8, assumed_cell_h_px = 16;
 
 // Set by SIGWINCH, read by the host's calls.
 std::atomic<bool> window_changed{false};
 void on_sigwinch(int) {
     window_changed.store(true);
+}
+
+// Ctrl+L: a terminal's usual key to repaint the screen. While the picture is
+// up it is ours, not the program's.
+bool is_redraw_key(const TermKeyKey& key) {
+    return key.type == TERMKEY_TYPE_UNICODE && key.code.codepoint == 'l' &&
+           (key.modifiers & TERMKEY_KEYMOD_CTRL) != 0;
 }
 
 bool same_terminal(int a, int b) {
@@ -69,7 +87,7 @@ bool same_terminal(int a, int b) {
 
 class TerminalHost final : public Host {
 public:
-    bool open(std::string* why);
+    bool open(const HostOptions& options, std::string* why);
     ~TerminalHost() override;
 
     void console_write(std::string_view text) override;
@@ -85,13 +103,16 @@ public:
 
 private:
     void restore();
+    void choose_style(const HostOptions& options);
     void read_keys(Events& out, bool input_ready);
     void notice_resize();
 
     TermKey* termkey_ = nullptr;
     struct termios saved_termios_ {};
     struct sigaction saved_sigwinch_ {};
-    ChafaCanvasMode colours_ = CHAFA_CANVAS_MODE_INDEXED_240;
+    PictureStyle style_;
+    std::string typed_early_;       // keys that came with the terminal's answers
+    std::string restore_sequence_;  // written whole by restore()
     std::unique_ptr<TerminalPicture> picture_;
     PresentLog log_;  // the picture's, taken at shutdown
 
@@ -112,7 +133,7 @@ private:
     Clock::time_point escape_since_{};
 };
 
-bool TerminalHost::open(std::string* why) {
+bool TerminalHost::open(const HostOptions& options, std::string* why) {
     auto fail = [&](std::string reason) {
         if (why) {
             *why = std::move(reason);
@@ -144,6 +165,7 @@ bool TerminalHost::open(std::string* why) {
         shutdown();
         return fail(reason);
     }
+    choose_style(options);
     termkey_ = termkey_new(input_fd, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP);
     if (!termkey_) {
         shutdown();
@@ -151,13 +173,49 @@ bool TerminalHost::open(std::string* why) {
     }
     keypad_changed_.store(true);  // libtermkey has sent the keypad-transmit sequence
     termkey_set_waittime(termkey_, escape_delay_ms);
-
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm &&
-        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-        colours_ = CHAFA_CANVAS_MODE_TRUECOLOR;
+    if (!typed_early_.empty()) {
+        termkey_push_bytes(termkey_, typed_early_.data(), typed_early_.size());
     }
     return true;
+}
+
+// Colours from the environment and the databases unless the user chose;
+// pixels from those and the terminal's answers, asked once, before anything
+// else is written, so that no key the user types is taken for an answer.
+void TerminalHost::choose_style(const HostOptions& options) {
+    const TerminalSays says = read_terminal_environment();
+    style_.colours =
+        options.colours != TerminalColours::automatic ? options.colours : choose_colours(says);
+    style_.pixels = TerminalPixels::cells;
+    if (options.pixels == TerminalPixels::cells) {
+        return;
+    }
+    // The Linux console has no pixels to offer and would print a query it
+    // does not know; a dumb terminal answers nothing.
+    const bool can_ask = says.term != "linux" && says.term != "dumb";
+    TerminalAnswers answers;
+    if (can_ask) {
+        answers = ask_terminal(input_fd, output_fd, true, query_timeout_ms);
+        typed_early_ = answers.other;
+    }
+    struct winsize ws {};
+    const bool winsize_pixels = ::ioctl(output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+                                ws.ws_row > 0 && ws.ws_xpixel >= ws.ws_col &&
+                                ws.ws_ypixel >= ws.ws_row;
+    if (!winsize_pixels && answers.cell_width_px > 0 && answers.cell_height_px > 0) {
+        style_.cell_width_px = answers.cell_width_px;
+        style_.cell_height_px = answers.cell_height_px;
+    }
+    const bool size_known = winsize_pixels || style_.cell_width_px > 0;
+    if (options.pixels == TerminalPixels::automatic) {
+        style_.pixels = choose_pixels(says, answers, size_known);
+    } else {
+        style_.pixels = options.pixels;
+        if (!size_known) {
+            style_.cell_width_px = assumed_cell_w_px;
+            style_.cell_height_px = assumed_cell_h_px;
+        }
+    }
 }
 
 TerminalHost::~TerminalHost() {
@@ -194,8 +252,8 @@ void TerminalHost::restore() {
     shut_down_.store(true);
     const bool keypad = keypad_changed_.exchange(false);
     if (screen_owned_.exchange(false)) {
-        picture_->silence();  // no more art after the restore sequence
-        write_all(output_fd, restore_picture, sizeof restore_picture - 1);
+        picture_->silence();  // no more pictures after the restore sequence
+        write_all(output_fd, restore_sequence_.data(), restore_sequence_.size());
     } else if (keypad) {
         write_all(output_fd, restore_keypad, sizeof restore_keypad - 1);
     }
@@ -247,7 +305,12 @@ bool TerminalHost::begin_graphics(std::string* why) {
 
     std::fflush(stdout);  // whatever the platform printed goes to the main screen
     write_all(output_fd, enter_picture.data(), enter_picture.size());
-    picture_ = std::make_unique<TerminalPicture>(output_fd, colours_);
+    picture_ = std::make_unique<TerminalPicture>(output_fd, style_);
+    if (style_.pixels != TerminalPixels::cells) {
+        restore_sequence_ = end_string;
+        restore_sequence_ += picture_->erase_sequence();
+    }
+    restore_sequence_ += restore_picture;
     screen_owned_.store(true);
     graphics_ = true;
     return true;
@@ -278,6 +341,10 @@ void TerminalHost::read_keys(Events& out, bool input_ready) {
         const TermKeyResult result = termkey_getkey(termkey_, &key);
         if (result == TERMKEY_RES_KEY) {
             escape_waiting_ = false;
+            if (graphics_ && is_redraw_key(key)) {
+                picture_->redraw();  // the user's way to say the screen is spoiled
+                continue;
+            }
             const auto records = keys_for_termkey(key);
             out.keys.insert(out.keys.end(), records.begin(), records.end());
             continue;
@@ -338,9 +405,9 @@ Events TerminalHost::wait(std::int64_t timeout_ns) {
 
 }  // namespace
 
-std::unique_ptr<Host> make_terminal_host(const HostOptions&, std::string* why) {
+std::unique_ptr<Host> make_terminal_host(const HostOptions& options, std::string* why) {
     auto terminal = std::make_unique<TerminalHost>();
-    if (!terminal->open(why)) {
+    if (!terminal->open(options, why)) {
         return nullptr;
     }
     return terminal;

@@ -1,44 +1,63 @@
-// The picture on a terminal: frames turned into character art by chafa on a
-// worker thread, so that the conversion (some 5 ms a frame, more on a big
-// terminal) never holds up the program, which has 14 ms between retraces at 70 Hz.
+// The picture on a terminal, drawn on a worker thread so that the program
+// never waits for the terminal. Every frame the program presents is drawn as
+// soon as the terminal has taken the one before; when the terminal takes
+// output slower than frames come, the newest frame replaces the one waiting
+// and nothing queues. Each picture is one synchronised update (DEC private
+// mode 2026), so a terminal that knows the mode never shows half of one; in
+// character cells it holds only the cells that changed.
 #pragma once
 
-#include <chafa.h>
-
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/picture_fit.hpp"
+#include "host/host.hpp"
 #include "host/present_log.hpp"
+#include "host/terminal/cell_screen.hpp"
+#include "host/terminal/pixel_picture.hpp"
 #include "vga/frame.hpp"
 
 namespace host {
 
+// How the picture is drawn, decided before the terminal is taken over.
+struct PictureStyle {
+    TerminalColours colours = TerminalColours::indexed_256;  // for cells
+    TerminalPixels pixels = TerminalPixels::cells;
+    // The cell's size in pixels when the terminal told us, else 0.
+    int cell_width_px = 0, cell_height_px = 0;
+};
+
+// The bytes that begin and end a synchronised update.
+inline constexpr char begin_update[] = "\x1b[?2026h";
+inline constexpr char end_update[] = "\x1b[?2026l";
+
 class TerminalPicture {
 public:
     // Draws on output_fd (the terminal, already on its alternate screen).
-    TerminalPicture(int output_fd, ChafaCanvasMode colours);
+    TerminalPicture(int output_fd, PictureStyle style);
     ~TerminalPicture();
     TerminalPicture(const TerminalPicture&) = delete;
     TerminalPicture& operator=(const TerminalPicture&) = delete;
 
-    // The latest frame. Frames that come while one is being drawn replace
-    // each other; only the newest is drawn, at most ~30 times a second.
+    // The latest frame. Never waits for the terminal.
     void show(const vga::Frame& frame);
 
-    // The terminal changed size: clear it and draw the last frame again.
+    // The terminal changed size or needs repainting: clear it and draw the
+    // whole of the last frame again.
     void redraw();
 
     // Stops all writing to the terminal: once this returns, the worker writes
     // nothing more. A write in progress is let finish (up to half a second).
     // Async-signal-safe: atomics and nanosleep only.
     void silence();
+
+    // What removes the picture's images (kitty's), for the restore.
+    const char* erase_sequence() const;
 
     // What reached the terminal so far.
     PresentLog log() {
@@ -48,11 +67,11 @@ public:
 
 private:
     void run();
-    void draw(const vga::Frame& frame, bool clear);
+    void draw(const vga::Frame& frame, bool fresh, bool clear);
     void write_out();
 
     const int fd_;
-    const ChafaCanvasMode colours_;
+    const PictureStyle style_;
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -67,14 +86,14 @@ private:
 
     // The worker's own.
     vga::Frame current_;
-    vga::Frame drawn_;
-    std::chrono::steady_clock::time_point last_draw_{};
-    ChafaTermInfo* term_info_ = nullptr;
-    ChafaSymbolMap* symbols_ = nullptr;
-    ChafaCanvas* canvas_ = nullptr;
+    vga::Frame drawn_;  // pixel pictures: the frame the terminal shows
+    bool laid_out_ = false;
+    int screen_cols_ = 0, screen_rows_ = 0, cell_w_ = 0, cell_h_ = 0;
+    int shape_w_ = 0, shape_h_ = 0;
     Rect placed_{};
-    int screen_cols_ = 0, screen_rows_ = 0, placed_shape_w_ = 0, placed_shape_h_ = 0;
-    std::vector<std::uint8_t> rgba_;
+    CellScreen cells_;
+    std::unique_ptr<PixelPicture> pixels_;
+    std::vector<std::uint8_t> half_cells_;
     std::string out_;
 
     std::thread worker_;  // last: starts once everything above exists

@@ -34,7 +34,8 @@ one_line_naming() {  # the error is one line and names the word
 no_partials() { ! compgen -G "$work/*.partial" >/dev/null && ! compgen -G "$work/*/*.partial" >/dev/null; }
 
 # Usage errors: exit 2, one line naming the fault.
-for args in "--bogus" "--display tv" "--frames many" "--keys sideways" "--record out.mp4"; do
+for args in "--bogus" "--display tv" "--frames many" "--keys sideways" "--record out.mp4" \
+    "--colors 12" "--pixels ascii"; do
     # shellcheck disable=SC2086
     run $args
     word=${args##* }

@@ -54,7 +54,7 @@ measure() {
     # second one may be needed.
     for _ in 1 2 3; do
         kill -0 "$pid" 2>/dev/null || break
-        xdotool key --window "$window" Escape
+        xdotool key --window "$window" Escape 2>/dev/null || true
         sleep 1
     done
     wait "$pid" || true

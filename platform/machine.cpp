@@ -204,6 +204,7 @@ void Machine::port_wait_retrace(std::uint16_t port, std::uint8_t mask) {
 }
 
 void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count) {
+    text_dirty_ = true;
     last_access_was_status_ = false;
     if (tracing_) {
         record({PortCall::dac, port, count});
@@ -221,6 +222,7 @@ void Machine::video_store_dropped(std::uint32_t count) {
 }
 
 void Machine::video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count) {
+    text_dirty_ = true;
     last_access_was_status_ = false;
     charge(static_cast<std::int64_t>(count) * video_byte_ps);
     std::int64_t start = offset;
@@ -235,6 +237,7 @@ void Machine::video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t 
 }
 
 void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count) {
+    text_dirty_ = true;
     last_access_was_status_ = false;
     charge(static_cast<std::int64_t>(count) * video_byte_ps);
     std::int64_t start = offset;
@@ -301,14 +304,24 @@ void Machine::on_retrace() {
         if (config_.frames && displayed_frames_ >= *config_.frames) {
             escape_due_ = true;
         }
-    } else if (host_->shows_text() || sinks_want_frames_ || frame_sink_) {
+    } else {
         // The text screen: the window shows it, the frames folder and the
-        // screenshot take it; the GIF starts at the first graphics frame.
-        adapter_.scan_out(frame_);
-        if (host_->shows_text()) {
-            host_->present(frame_);
+        // screenshot take it; the GIF starts at the first graphics frame. The
+        // cursor blinks on bit 3 of the frame counter and blinking characters
+        // on bit 4, so the picture can change without a write only when bit 3
+        // does.
+        const std::uint64_t phase = adapter_.retrace_count() >> 3;
+        const bool changed = text_dirty_ || phase != text_blink_phase_ || frame_.width == 0;
+        const bool show = host_->shows_text() && changed;
+        if (show || sinks_want_frames_ || frame_sink_) {
+            adapter_.scan_out(frame_);
+            text_dirty_ = false;
+            text_blink_phase_ = phase;
+            if (show) {
+                host_->present(frame_);
+            }
+            keep_frame(false);
         }
-        keep_frame(false);
     }
     if (escape_due_ && keyboard_.push(host::keys::escape)) {
         escape_due_ = false;
@@ -473,6 +486,7 @@ void Machine::console_write(std::string_view text) {
         // As the BIOS writes it: no bus time is charged, so the program's
         // timing is the same whatever it prints.
         teletype_.write(adapter_, text);
+        text_dirty_ = true;
     }
     if (!host_->holds_output()) {
         errno = 0;

@@ -84,6 +84,7 @@ public:
     std::uint8_t port_in8(std::uint16_t port);
     void port_out8(std::uint16_t port, std::uint8_t value) {
         last_access_was_status_ = false;
+        text_dirty_ = true;
         if (tracing_) {
             record({PortCall::out8, port, value});
         }
@@ -92,6 +93,7 @@ public:
     }
     void port_out16(std::uint16_t port, std::uint16_t value) {
         last_access_was_status_ = false;
+        text_dirty_ = true;
         if (tracing_) {
             record({PortCall::out16, port, value});
         }
@@ -104,6 +106,7 @@ public:
     // CPU stores into the video window (offsets outside it are dropped).
     void video_store(std::int32_t offset, std::uint8_t value) {
         last_access_was_status_ = false;
+        text_dirty_ = true;
         charge(video_byte_ps);
         if (offset < 0) {
             video_store_dropped(1);
@@ -217,6 +220,11 @@ private:
     // spin: time moves to the next edge of that bit instead of the program
     // burning the host's processor.
     bool last_access_was_status_ = false;
+    // The text screen can only change when something is written to the
+    // adapter, or when the blink counter moves a phase: otherwise the window
+    // is not sent the same picture again.
+    bool text_dirty_ = true;
+    std::uint64_t text_blink_phase_ = ~std::uint64_t{0};
     std::uint8_t last_status_ = 0;
 
     // Key script.

@@ -67,7 +67,7 @@ echo "== idle machine (OpenGL: $(glxinfo -B 2>/dev/null | sed -n 's/.*OpenGL ren
 measure "warpfield flying" warpfield "x +30 up up up right right"
 measure "tilepan gliding" tilepan "x +30 right right"
 measure "warpfield banner" warpfield "+1"
-measure "tilepan at rest" tilepan "x"
+measure "tilepan at rest" tilepan "x +30 space"
 
 echo "== another process keeping one core busy"
 sh -c 'while :; do :; done' &

@@ -9,7 +9,10 @@
 // presenting never holds the program back. If the window falls behind, the
 // newest frame wins and the ones it replaced are counted as dropped.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,6 +129,10 @@ private:
 
     std::thread thread_;
     std::uint32_t wake_event_ = 0;
+    // On X: an eventfd the program's thread writes to wake the window thread,
+    // which polls it beside the X connection. -1 elsewhere (SDL events then).
+    int wake_fd_ = -1;
+    Display* x_display_ = nullptr;
 
     // The window thread's own.
     SDL_Window* window_ = nullptr;
@@ -176,6 +183,11 @@ void WindowHost::wake_locked() {
         return;
     }
     wake_posted_ = true;
+    if (wake_fd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+        return;
+    }
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
@@ -338,6 +350,14 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
     if (!presenter_) {
         presenter_ = make_surface_presenter(window_);
     }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (wake_fd_ >= 0) {
+            x_display_ = info.info.x11.display;
+        }
+    }
     SDL_ShowCursor(SDL_DISABLE);  // a full-screen session has no mouse pointer
     SDL_StartTextInput();
     return true;
@@ -345,6 +365,11 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
 
 void WindowHost::close_window() {
     presenter_.reset();
+    x_display_ = nullptr;
+    if (wake_fd_ >= 0) {  // no one writes to it now: wakes stopped before
+        ::close(wake_fd_);
+        wake_fd_ = -1;
+    }
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -361,10 +386,29 @@ void WindowHost::loop() {
         // wake-up), or until the title is due.
         const auto wait_ms =
             std::chrono::ceil<std::chrono::milliseconds>(title_due_ - Clock::now()).count();
+        const int timeout_ms = static_cast<int>(std::clamp<std::int64_t>(wait_ms, 1, 1000));
         Events out;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event,
-                                 static_cast<int>(std::clamp<std::int64_t>(wait_ms, 1, 1000)))) {
+        if (x_display_) {
+            // On X, wait on the server's connection and our own wake-up at
+            // once: a frame from the program then needs no trip through the
+            // X server (as an SDL event would), which may itself be busy.
+            bool any_event = false;
+            while (SDL_PollEvent(&event)) {
+                handle(event, out);
+                any_event = true;
+            }
+            if (!any_event) {
+                XFlush(x_display_);
+                pollfd fds[2] = {{ConnectionNumber(x_display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+                ::poll(fds, 2, timeout_ms);
+                while (SDL_PollEvent(&event)) {
+                    handle(event, out);
+                }
+            }
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read(wake_fd_, &count, sizeof count);
+        } else if (SDL_WaitEventTimeout(&event, timeout_ms)) {
             handle(event, out);
             while (SDL_PollEvent(&event)) {
                 handle(event, out);

@@ -7,6 +7,7 @@ namespace host {
 void Events::merge(Events more) {
     keys.insert(keys.end(), more.keys.begin(), more.keys.end());
     quit = quit || more.quit;
+    hangup = hangup || more.hangup;
     toggle_pause = toggle_pause != more.toggle_pause;  // two presses cancel out
     screenshot = screenshot || more.screenshot;
 }

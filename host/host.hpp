@@ -19,6 +19,7 @@ namespace host {
 struct Events {
     std::vector<KeyRecord> keys;  // in the order typed
     bool quit = false;            // window closed or the user asked to leave
+    bool hangup = false;          // the terminal has gone: ends as SIGHUP would
     // Host keys, which never reach the program: pause or resume the whole
     // machine, and save the picture now on screen.
     bool toggle_pause = false;
@@ -71,6 +72,13 @@ public:
     // back using only async-signal-safe calls. Hosts without a terminal to
     // restore do nothing.
     virtual void restore_from_signal() {}
+
+    // Called from the SIGTSTP handler just before the process stops, and
+    // after it continues: lend the terminal to the shell as it was, then take
+    // it back and draw the whole picture again. Async-signal-safe, like
+    // restore_from_signal().
+    virtual void suspend_from_signal() {}
+    virtual void resume_from_signal() {}
 
     // Text held while the picture owned the terminal; the platform writes it
     // to standard output after shutdown(). Empty for other hosts.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -355,6 +356,9 @@ void Machine::take_events(host::Events events) {
     if (events.screenshot) {
         save_screenshot();
     }
+    if (events.hangup) {
+        stop_by_signal(SIGHUP);
+    }
     if (events.quit) {
         end_run(0);
     }
@@ -376,6 +380,9 @@ void Machine::pause_until_resumed() {
         // Keys typed at a paused machine are not the program's.
         if (events.screenshot) {
             save_screenshot();
+        }
+        if (events.hangup) {
+            stop_by_signal(SIGHUP);
         }
         if (events.quit) {
             end_run(0);
@@ -529,7 +536,9 @@ bool Machine::finish(std::string* error) {
     if (!held.empty()) {
         std::fwrite(held.data(), 1, held.size(), stdout);
     }
-    if (std::fflush(stdout) != 0 && ok && errno != EPIPE) {
+    // A hung-up terminal takes no more text (EIO): that is how it ends, not
+    // a failure of the run.
+    if (std::fflush(stdout) != 0 && ok && errno != EPIPE && !(hung_up_ && errno == EIO)) {
         *error = "cannot write to standard output: " + describe_errno(errno);
         ok = false;
     }
@@ -576,6 +585,7 @@ void Machine::fail_run(const std::string& error) {
 }
 
 void Machine::stop_by_signal(int sig) {
+    hung_up_ = sig == SIGHUP;
     std::string error;
     const bool finished = finish(&error);
     if (!finished) {
@@ -595,6 +605,14 @@ void Machine::stop_by_signal(int sig) {
                      name ? name : "?", kept.c_str());
     }
     leave(128 + sig);
+}
+
+void Machine::suspend_from_signal() {
+    host_->suspend_from_signal();
+}
+
+void Machine::resume_from_signal() {
+    host_->resume_from_signal();
 }
 
 void Machine::emergency_stop() {

@@ -179,6 +179,10 @@ public:
     [[noreturn]] void stop_by_signal(int sig);
     // From a signal handler: restore the terminal, remove partial files.
     void emergency_stop();
+    // From the SIGTSTP handler: give the terminal back before the process
+    // stops, take it again once it continues.
+    void suspend_from_signal();
+    void resume_from_signal();
 
 private:
     void on_retrace();
@@ -243,6 +247,7 @@ private:
     bool tracing_ = false;  // call_trace_ or trace_
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     bool finished_ = false;
+    bool hung_up_ = false;  // stopped by SIGHUP or the end of the terminal's input
 };
 
 // The machine the services talk to.

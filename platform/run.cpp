@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,46 @@ extern "C" void on_fatal_signal(int sig) {
     raise(sig);
 }
 
+void install_suspend_handler();
+
+// Ctrl+Z or SIGTSTP: the terminal goes back to the shell, then the process
+// stops as it would without a handler (the default action, so that a process
+// group with no shell to continue it is not stopped). Execution resumes here
+// on SIGCONT, and the host takes the terminal again.
+extern "C" void on_suspend_signal(int) {
+    const int saved_errno = errno;
+    Machine* m = current_machine();
+    if (m) {
+        m->suspend_from_signal();
+    }
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    install_suspend_handler();
+    if (m) {
+        m->resume_from_signal();
+    }
+    errno = saved_errno;
+}
+
+void install_suspend_handler() {
+    struct sigaction sa {};
+    // A shell without job control ignores it for us: keep it so.
+    if (sigaction(SIGTSTP, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) {
+        return;
+    }
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_suspend_signal;
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
 void install_signal_handlers() {
+    install_suspend_handler();
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_stop_signal;

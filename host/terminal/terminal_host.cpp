@@ -56,9 +56,14 @@ constexpr std::string_view enter_picture = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr std::string_view restore_picture =
     "\x1b[?2026l\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[?1l\x1b>";
 constexpr char restore_keypad[] = "\x1b[?1l\x1b>";
+// The application keypad modes again, after a stop.
+constexpr char resume_keypad[] = "\x1b[?1h\x1b=";
 // A sixel or kitty string cut short by a signal would swallow what follows:
 // the string terminator ends it first.
 constexpr std::string_view end_string = "\x1b\\";
+
+// TERM when it is not set.
+constexpr char fallback_term[] = "vt100";
 
 // How long the terminal has to answer our queries, once, at start.
 constexpr int query_timeout_ms = 200;
@@ -85,6 +90,26 @@ bool same_terminal(int a, int b) {
            S_ISCHR(sa.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
+// Holds the signals that end or stop the process for its lifetime, so that
+// a restore, a suspend or the switch to the picture is never seen half done.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+            sigaddset(&signals, sig);
+        }
+        pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 class TerminalHost final : public Host {
 public:
     bool open(const HostOptions& options, std::string* why);
@@ -98,6 +123,8 @@ public:
     Events wait(std::int64_t timeout_ns) override;
     void shutdown() override;
     void restore_from_signal() override { restore(); }
+    void suspend_from_signal() override;
+    void resume_from_signal() override;
     std::string held_output() override { return std::exchange(held_, {}); }
     const PresentLog& present_log() const override { return log_; }
 
@@ -109,6 +136,7 @@ private:
 
     TermKey* termkey_ = nullptr;
     struct termios saved_termios_ {};
+    struct termios raw_termios_ {};
     struct sigaction saved_sigwinch_ {};
     PictureStyle style_;
     std::string typed_early_;       // keys that came with the terminal's answers
@@ -124,6 +152,10 @@ private:
     std::atomic<bool> screen_owned_{false};
     std::atomic<bool> termios_changed_{false};
     std::atomic<bool> keypad_changed_{false};
+    // Set while the process is stopped, and by the continue for the program's
+    // thread to ask for a full redraw.
+    std::atomic<bool> suspended_{false};
+    std::atomic<bool> resumed_{false};
 
     bool graphics_ = false;
     std::string held_;
@@ -143,21 +175,32 @@ bool TerminalHost::open(const HostOptions& options, std::string* why) {
     if (!same_terminal(input_fd, output_fd)) {
         return fail("standard input and output are not the same terminal");
     }
+    // Without TERM the key reader has no description to read and gives up
+    // the whole process; an unknown name is fine (it falls back to the
+    // common escape sequences). A missing one is taken as the plainest
+    // terminal, which every emulator understands.
+    if (const char* term = std::getenv("TERM"); term == nullptr || *term == '\0') {
+        ::setenv("TERM", fallback_term, 1);
+        std::fprintf(stderr,
+                     "%s: TERM is not set: taken as %s; set it to your terminal's name, e.g. "
+                     "TERM=xterm-256color\n",
+                     options.title.c_str(), fallback_term);
+    }
     if (::tcgetattr(input_fd, &saved_termios_) != 0) {
         return fail(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
     }
     // Raw keys: no echo, no line editing, no flow control, CR kept as CR.
-    // ISIG stays so that Ctrl-C raises SIGINT for the platform to handle; the
-    // quit and suspend characters are switched off, since a core dump or a
-    // stopped process would leave the terminal raw.
-    struct termios raw = saved_termios_;
+    // ISIG stays so that Ctrl-C raises SIGINT and Ctrl+Z SIGTSTP for the
+    // platform to handle; the quit character is switched off, since a core
+    // dump would leave the terminal raw.
+    struct termios& raw = raw_termios_;
+    raw = saved_termios_;
     raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);
     raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
     raw.c_lflag |= ISIG;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     termios_changed_.store(true);
     if (::tcsetattr(input_fd, TCSANOW, &raw) != 0) {
         const std::string reason =
@@ -232,14 +275,8 @@ TerminalHost::~TerminalHost() {
 // then end the process with the terminal half restored: hold those signals
 // until the restore is done.
 void TerminalHost::shutdown() {
-    sigset_t stop_signals, previous;
-    sigemptyset(&stop_signals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&stop_signals, sig);
-    }
-    pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+    const HeldSignals held;
     restore();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (picture_) {
         log_ = picture_->log();
     }
@@ -263,6 +300,43 @@ void TerminalHost::restore() {
     }
     if (sigwinch_installed_.exchange(false)) {
         ::sigaction(SIGWINCH, &saved_sigwinch_, nullptr);
+    }
+}
+
+// The process is about to stop: the shell gets the terminal as it was
+// (main screen, cursor shown, keypad modes off, cooked), and the picture's
+// worker writes nothing until the continue.
+void TerminalHost::suspend_from_signal() {
+    if (shut_down_.load() || suspended_.exchange(true)) {
+        return;
+    }
+    if (screen_owned_.load()) {
+        picture_->hold();
+        write_all(output_fd, restore_sequence_.data(), restore_sequence_.size());
+    } else if (keypad_changed_.load()) {
+        write_all(output_fd, restore_keypad, sizeof restore_keypad - 1);
+    }
+    if (termios_changed_.load()) {
+        ::tcsetattr(input_fd, TCSADRAIN, &saved_termios_);
+    }
+}
+
+// Continued: raw keys, keypad modes, the alternate screen with the cursor
+// hidden, and the program's thread told to draw the whole picture.
+void TerminalHost::resume_from_signal() {
+    if (!suspended_.exchange(false) || shut_down_.load()) {
+        return;
+    }
+    if (termios_changed_.load()) {
+        ::tcsetattr(input_fd, TCSADRAIN, &raw_termios_);
+    }
+    if (keypad_changed_.load()) {
+        write_all(output_fd, resume_keypad, sizeof resume_keypad - 1);
+    }
+    if (screen_owned_.load()) {
+        write_all(output_fd, enter_picture.data(), enter_picture.size());
+        picture_->release();
+        resumed_.store(true);
     }
 }
 
@@ -296,6 +370,7 @@ bool TerminalHost::begin_graphics(std::string* why) {
         return false;
     }
 
+    const HeldSignals held;
     struct sigaction action {};
     action.sa_handler = on_sigwinch;
     sigemptyset(&action.sa_mask);
@@ -325,7 +400,8 @@ void TerminalHost::present(const vga::Frame& frame) {
 }
 
 void TerminalHost::notice_resize() {
-    if (graphics_ && window_changed.exchange(false)) {
+    const bool resumed = resumed_.exchange(false);
+    if (graphics_ && (window_changed.exchange(false) || resumed)) {
         picture_->redraw();
     }
 }
@@ -333,7 +409,7 @@ void TerminalHost::notice_resize() {
 void TerminalHost::read_keys(Events& out, bool input_ready) {
     if (input_ready) {
         if (termkey_advisereadable(termkey_) == TERMKEY_RES_EOF) {
-            out.quit = true;  // the terminal has gone
+            out.hangup = true;  // the terminal has gone
         }
     }
     TermKeyKey key;
@@ -364,7 +440,7 @@ void TerminalHost::read_keys(Events& out, bool input_ready) {
                 continue;
             }
         } else if (result == TERMKEY_RES_EOF) {
-            out.quit = true;
+            out.hangup = true;
         }
         return;
     }
@@ -388,7 +464,7 @@ Events TerminalHost::wait(std::int64_t timeout_ns) {
     for (;;) {
         Events out = pump();
         const auto now = Clock::now();
-        if (shut_down_.load() || !out.keys.empty() || out.quit || now >= deadline) {
+        if (shut_down_.load() || !out.keys.empty() || out.hangup || now >= deadline) {
             return out;
         }
         auto until = deadline;

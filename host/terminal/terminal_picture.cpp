@@ -83,6 +83,19 @@ void TerminalPicture::redraw() {
 // write and waits for it.
 void TerminalPicture::silence() {
     silenced_.store(true);
+    wait_for_write();
+}
+
+void TerminalPicture::hold() {
+    held_.store(true);
+    wait_for_write();
+}
+
+void TerminalPicture::release() {
+    held_.store(false);
+}
+
+void TerminalPicture::wait_for_write() {
     for (int i = 0; i < silence_wait_ms && writing_.load(); ++i) {
         const timespec one_ms{0, 1'000'000};
         nanosleep(&one_ms, nullptr);
@@ -91,7 +104,7 @@ void TerminalPicture::silence() {
 
 void TerminalPicture::write_out() {
     writing_.store(true);
-    if (!silenced_.load()) {
+    if (!silenced_.load() && !held_.load()) {
         write_all(fd_, out_.data(), out_.size());
     }
     writing_.store(false);

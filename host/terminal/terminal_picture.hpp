@@ -56,6 +56,12 @@ public:
     // Async-signal-safe: atomics and nanosleep only.
     void silence();
 
+    // The terminal is lent to the shell while the process is stopped: hold()
+    // stops writing as silence() does, release() lets the worker write again.
+    // Both async-signal-safe; after release() the caller asks for a redraw().
+    void hold();
+    void release();
+
     // What removes the picture's images (kitty's), for the restore.
     const char* erase_sequence() const;
 
@@ -69,6 +75,7 @@ private:
     void run();
     void draw(const vga::Frame& frame, bool fresh, bool clear);
     void write_out();
+    void wait_for_write();  // async-signal-safe
 
     const int fd_;
     const PictureStyle style_;
@@ -82,6 +89,7 @@ private:
     PresentLog log_;                 // guarded by mutex_
 
     std::atomic<bool> silenced_{false};
+    std::atomic<bool> held_{false};
     std::atomic<bool> writing_{false};
 
     // The worker's own.

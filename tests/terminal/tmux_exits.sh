@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The ways a terminal run ends or pauses besides a key, in a tmux server of
+# our own: the pane closed under the program, SIGQUIT, a stop (Ctrl+Z or
+# SIGTSTP) and a continue, TERM unset or unknown. Each must leave no core
+# and give the terminal back as it was (main screen, cursor shown, the same
+# stty settings).
+# Usage: tmux_exits.sh PROGRAM
+set -uo pipefail
+if ! command -v tmux >/dev/null; then
+    echo "tmux is not installed: run scripts/install-deps.sh" >&2
+    exit 1
+fi
+program=$(realpath "$1")
+name=$(basename "$program")
+work=$(mktemp -d)
+runs=0
+socket="exits-$name-$$-$runs"
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+check() {  # check DESCRIPTION CONDITION...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what" >&2
+    fi
+}
+
+wait_for() {  # up to a minute: sanitizer builds are slow
+    local i
+    for ((i = 0; i < 600; i++)); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+pane() { tm capture-pane -p -e -t exits; }
+pane_has() { pane | grep -q -- "$1"; }
+pane_matches() { pane | grep -Eq -- "$1"; }
+ended() { [[ -s $work/status ]]; }
+status_is() { [[ $(cat "$work/status") == "$1" ]]; }
+screen_is() { [[ $(tm display -p -t exits '#{alternate_on} #{cursor_flag}') == "$1" ]]; }
+restored() { screen_is "0 1" && cmp -s "$work/stty.before" "$work/stty.after"; }
+stopped_restored() {
+    [[ -s $work/stty.stopped ]] && screen_is "0 1" &&
+        cmp -s "$work/stty.before" "$work/stty.stopped"
+}
+# The picture: half blocks or coloured cells on the alternate screen.
+picture_up() { screen_is "1 0" && pane_matches '▀|▄|█|[[;](38|48);'; }
+
+# Starts the program in a fresh 100x40 pane. MODE:
+#   plain   the shell waits for the program, then keeps its status and stty;
+#   jobs    job control on (as in an interactive shell): a stop returns to
+#           the script, which keeps stty as it is then and waits for the
+#           file 'go' before it brings the program back with fg;
+#   hangup  the shell outlives the pane's end to keep the status.
+# TERM is the terminal's name, or '-' for none at all.
+start() {  # start MODE TERM
+    tm kill-server 2>/dev/null
+    runs=$((runs + 1))
+    socket="exits-$name-$$-$runs"
+    rm -f "$work"/status "$work"/stty.* "$work"/pid "$work"/go
+    local env_term="env TERM=\"\$1\""
+    [[ $2 == - ]] && env_term="env -u TERM"
+    {
+        echo "trap : INT HUP"
+        [[ $1 == jobs ]] && echo "set -m"
+        echo "stty -g >'$work/stty.before'"
+        echo "sh -c 'echo \$\$ >\"\$0\"; exec $env_term \"\$2\" --display terminal' '$work/pid' '$2' '$program'"
+        if [[ $1 == jobs ]]; then
+            echo "stty -g >'$work/stty.stopped'"
+            echo "while [ ! -e '$work/go' ]; do sleep 0.1; done"
+            echo "fg"
+        fi
+        echo "echo \$? >'$work/status.new'"
+        [[ $1 != hangup ]] && echo "stty -g >'$work/stty.after'"
+        echo "mv '$work/status.new' '$work/status'"
+        [[ $1 != hangup ]] && echo "exec sleep 600"
+    } >"$work/pane.sh"
+    tm new-session -d -s exits -x 100 -y 40 "bash '$work/pane.sh'" \; set-option -g remain-on-exit on
+}
+
+to_picture() {
+    wait_for pane_has "Any Key To Start" || return 1
+    tm send-keys -t exits x
+    wait_for picture_up
+}
+
+# The pane closed while the picture is up: the terminal hangs up, the
+# program sees SIGHUP and the end of its input, in either order. Never a
+# crash, never a plain 0: 129 each time.
+hangups=20
+crashes=0
+not_129=0
+for ((i = 0; i < hangups; i++)); do
+    start hangup screen-256color
+    if ! to_picture; then
+        echo "FAILED: hang-up run $i: no picture" >&2
+        not_129=$((not_129 + 1))
+        continue
+    fi
+    tm kill-pane -t exits
+    if ! wait_for ended; then
+        echo "FAILED: hang-up run $i: the program did not end" >&2
+        not_129=$((not_129 + 1))
+        continue
+    fi
+    s=$(cat "$work/status")
+    case $s in
+        129) ;;
+        134 | 139 | 131 | 135 | 136) crashes=$((crashes + 1)) ;;
+        *) not_129=$((not_129 + 1)) ;;
+    esac
+    [[ $s == 129 ]] || echo "hang-up run $i exited $s" >&2
+done
+check "the pane closed $hangups times: no crash" test "$crashes" = 0
+check "the pane closed $hangups times: exit 129 each time" test "$not_129" = 0
+
+start plain screen-256color
+check "a picture before SIGQUIT" to_picture
+kill -QUIT "$(cat "$work/pid")"
+check "SIGQUIT ends the run" wait_for ended
+check "SIGQUIT exits 131" status_is 131
+check "after SIGQUIT the terminal is restored" restored
+
+# A stop, at the picture and at the banner, by the key and by the signal:
+# the shell gets the terminal as it was while the program is stopped; after
+# fg the program has it again (raw keys: Escape needs no Enter).
+while read -r where how; do
+    what="$how at the $where"
+    start jobs screen-256color
+    if [[ $where == picture ]]; then
+        check "$what: a picture first" to_picture
+    else
+        check "$what: the banner first" wait_for pane_has "Any Key To Start"
+    fi
+    if [[ $how == Ctrl+Z ]]; then
+        tm send-keys -t exits C-z
+    else
+        kill -TSTP "$(cat "$work/pid")"
+    fi
+    check "$what: restored while stopped" wait_for stopped_restored
+    touch "$work/go"
+    if [[ $where == picture ]]; then
+        check "$what: the picture back after fg" wait_for picture_up
+    else
+        check "$what: a key after fg leads to the picture" to_picture
+    fi
+    tm send-keys -t exits Escape
+    check "$what: Escape ends the run" wait_for ended
+    check "$what: Escape exits 0" status_is 0
+    check "$what: the terminal is restored" restored
+done <<'CASES'
+picture Ctrl+Z
+picture SIGTSTP
+banner Ctrl+Z
+CASES
+
+# No TERM at all, or one no database knows: a picture all the same, and
+# the terminal back as it was.
+for term in - nonsense; do
+    what="TERM ${term/#-/unset}"
+    start plain "$term"
+    check "$what: a picture" to_picture
+    tm send-keys -t exits Escape
+    check "$what: Escape ends the run" wait_for ended
+    check "$what: Escape exits 0" status_is 0
+    check "$what: the terminal is restored" restored
+done
+
+echo "$name exits in tmux: $passed passed, $failed failed"
+((failed == 0))

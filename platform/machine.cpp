@@ -469,7 +469,7 @@ bool Machine::finish(std::string* error) {
     }
     finished_ = true;
     bool ok = true;
-    if (gif_ && !gif_->close(error)) {
+    if (gif_ && !gif_->close(adapter_.now_ps(), error)) {
         ok = false;
     }
     if (!config_.screenshot_png.empty()) {

@@ -17,6 +17,17 @@ namespace {
 
 constexpr std::int64_t ps_per_cs = 10'000'000'000;  // one hundredth of a second
 constexpr int min_delay_cs = 2;
+constexpr int max_delay_cs = 0xFFFF;  // the delay field is 16 bits
+
+// The next piece of a stay of left_cs: as much as one frame carries, but
+// never leaving a last piece under the 2 cs that viewers honour.
+int next_piece_cs(std::int64_t left_cs) {
+    if (left_cs <= max_delay_cs) {
+        return static_cast<int>(left_cs);
+    }
+    return left_cs - max_delay_cs < min_delay_cs ? static_cast<int>(left_cs - min_delay_cs)
+                                                 : max_delay_cs;
+}
 
 ColorMapObject* make_map(const vga::Frame& f) {
     GifColorType colours[256];
@@ -32,8 +43,6 @@ struct GifRecorder::Impl {
     GifFileType* gif = nullptr;
     std::optional<vga::Frame> pending;
     std::int64_t pending_start_cs = 0;
-    std::int64_t last_period_ps = 0;
-    std::int64_t last_time_ps = 0;
     std::array<vga::Rgb, 256> global_palette{};
     int screen_width = 0, screen_height = 0;
     int aspect_x = 1, aspect_y = 1;
@@ -86,10 +95,6 @@ void GifRecorder::add(const vga::Frame& frame) {
     if (!s.gif || s.failed) {
         return;
     }
-    if (s.last_time_ps) {
-        s.last_period_ps = frame.time_ps - s.last_time_ps;
-    }
-    s.last_time_ps = frame.time_ps;
     const std::int64_t t_cs = frame.time_ps / ps_per_cs;
     if (!s.pending) {
         s.pending = frame;
@@ -100,13 +105,28 @@ void GifRecorder::add(const vga::Frame& frame) {
         return;  // the picture stays: the pending frame just lasts longer
     }
     if (t_cs - s.pending_start_cs >= min_delay_cs) {
-        write_pending(static_cast<int>(t_cs - s.pending_start_cs));
+        write_pending(t_cs - s.pending_start_cs);
         s.pending_start_cs = t_cs;
     }
     s.pending = frame;  // shorter than 2 cs: merged into this newer picture
 }
 
-void GifRecorder::write_pending(int delay_cs) {
+void GifRecorder::write_pending(std::int64_t delay_cs) {
+    Impl& s = *impl_;
+    std::int64_t left_cs = delay_cs;
+    int piece_cs = next_piece_cs(left_cs);
+    bool ok = write_picture(piece_cs);
+    for (left_cs -= piece_cs; ok && left_cs > 0; left_cs -= piece_cs) {
+        piece_cs = next_piece_cs(left_cs);
+        ok = write_time_only(piece_cs);
+    }
+    if (!ok) {
+        s.failed_errno = errno;  // the write giflib tried last
+        s.failed = true;
+    }
+}
+
+bool GifRecorder::write_picture(int delay_cs) {
     Impl& s = *impl_;
     const vga::Frame& f = *s.pending;
     if (written_ == 0) {
@@ -124,9 +144,7 @@ void GifRecorder::write_pending(int delay_cs) {
              EGifPutExtensionBlock(s.gif, sizeof loop, loop) == GIF_OK &&
              EGifPutExtensionTrailer(s.gif) == GIF_OK;
         if (!ok) {
-            s.failed_errno = errno;
-            s.failed = true;
-            return;
+            return false;
         }
     }
     s.screen_width = std::max(s.screen_width, f.width);
@@ -151,21 +169,42 @@ void GifRecorder::write_pending(int delay_cs) {
         ok = EGifPutLine(s.gif, row, f.width) == GIF_OK;
     }
     if (!ok) {
-        s.failed_errno = errno;
-        s.failed = true;
-        return;
+        return false;
     }
     ++written_;
+    return true;
 }
 
-bool GifRecorder::close(std::string* error) {
+// Time alone can't be written: a delay belongs to the image after its
+// control block. The smallest image that changes nothing is one transparent
+// pixel (about 25 bytes, where the picture again would cost its whole size),
+// left in place for the next frame to draw over.
+bool GifRecorder::write_time_only(int delay_cs) {
+    Impl& s = *impl_;
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.DelayTime = delay_cs;
+    gcb.TransparentColor = 0;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    GifPixelType pixel = 0;
+    if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK ||
+        EGifPutImageDesc(s.gif, 0, 0, 1, 1, false, nullptr) != GIF_OK ||
+        EGifPutLine(s.gif, &pixel, 1) != GIF_OK) {
+        return false;
+    }
+    ++written_;
+    return true;
+}
+
+bool GifRecorder::close(std::int64_t end_time_ps, std::string* error) {
     Impl& s = *impl_;
     if (!s.gif) {
         return true;
     }
-    if (s.pending) {
-        const std::int64_t period_cs = (s.last_period_ps + ps_per_cs - 1) / ps_per_cs;
-        write_pending(static_cast<int>(std::max<std::int64_t>(min_delay_cs, period_cs)));
+    if (s.pending && !s.failed) {
+        const std::int64_t shown_cs = end_time_ps / ps_per_cs - s.pending_start_cs;
+        write_pending(std::max<std::int64_t>(min_delay_cs, shown_cs));
         s.pending.reset();
     }
     int err = 0;

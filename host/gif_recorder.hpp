@@ -1,7 +1,10 @@
 // Animated GIF of a run, at the emulated speed. GIF delays count hundredths
 // of a second and viewers stretch anything under 2 to 10, so a frame shown
 // for less than 2 cs is merged into the next one: what lands is the newest
-// picture at each step of at least 2 cs.
+// picture at each step of at least 2 cs. A delay is 16 bits (655.35 s at
+// most), so a picture shown longer is followed by frames that change no
+// pixel and carry the rest of its time. The last picture lasts until the
+// run's end, as it was shown.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +26,15 @@ public:
     // partial file is locked while it is written, so a second run recording
     // to the same name is refused rather than mixed in.
     bool open(const std::string& path, std::string* error);
+    // Frames in beam time order (Frame::time_ps).
     void add(const vga::Frame& frame);
-    bool close(std::string* error);
+    // end_time_ps: the beam time the run ended, which the last picture
+    // lasts until.
+    bool close(std::int64_t end_time_ps, std::string* error);
     // Removes the partial file (after a failure or a signal).
     void abandon();
     const std::string& partial_path() const { return partial_; }
+    // GIF frames in the file so far, the ones that only carry time included.
     std::uint64_t frames_written() const { return written_; }
     // A write failed (the disk is full ...): the recording can't be finished.
     bool failed() const;
@@ -35,7 +42,9 @@ public:
 
 private:
     struct Impl;
-    void write_pending(int delay_cs);
+    void write_pending(std::int64_t delay_cs);
+    bool write_picture(int delay_cs);
+    bool write_time_only(int delay_cs);
     std::unique_ptr<Impl> impl_;
     std::string path_, partial_;
     std::uint64_t written_ = 0;

@@ -43,8 +43,8 @@ bool GifSink::frame(const vga::Frame& frame, std::string* error) {
     return true;
 }
 
-bool GifSink::finish(std::int64_t, std::string* error) {
-    finished_ = recorder_.close(error);
+bool GifSink::finish(std::int64_t end_time_ps, std::string* error) {
+    finished_ = recorder_.close(end_time_ps, error);
     return finished_;
 }
 

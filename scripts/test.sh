@@ -2,7 +2,8 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs every test.
 #   scripts/test.sh          the tests
 #   SANITIZE=1 scripts/test.sh   the same under AddressSanitizer and UBSan
-#   FUZZ_RUNS=N scripts/test.sh  also throw N random inputs at the adapter (clang)
+#   FUZZ_RUNS=N scripts/test.sh  also throw N random inputs at the adapter (clang);
+#                                bench/fuzz/fuzz_bench.sh runs it for a set time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,8 +26,10 @@ if [[ -n "${FUZZ_RUNS:-}" ]]; then
         -DVGA_WINDOW=OFF -DVGA_TERMINAL=OFF >/dev/null
     ninja -C build-fuzz adapter_fuzz
     # Work on a copy: libFuzzer adds what it finds to the first corpus folder.
+    # Inputs of up to 16 KiB (about 6,000 adapter operations) from the start.
     corpus=$(mktemp -d)
     trap 'rm -rf "$corpus"' EXIT
     cp fuzz/corpus/* "$corpus"/
-    build-fuzz/fuzz/adapter_fuzz -runs="$FUZZ_RUNS" -max_len=4096 -seed=1 "$corpus"
+    build-fuzz/fuzz/adapter_fuzz -runs="$FUZZ_RUNS" -max_len=16384 -len_control=0 \
+        -dict=fuzz/adapter.dict -seed=1 "$corpus"
 fi

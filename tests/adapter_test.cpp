@@ -91,6 +91,53 @@ TEST(Beam, RetraceBitAndEdges) {
     EXPECT_EQ(a.next_retrace_edge_ps(), start + t.frame_ps());
 }
 
+// Where bit 3 never changes there is no edge to wait for: a spin would
+// otherwise be sent to a moment that looks no different.
+TEST(Beam, NoEdgeWhenTheRetraceBitNeverChanges) {
+    struct Case {
+        const char* what;
+        int vertical_total, retrace_start, retrace_end;
+        bool in_retrace;
+    };
+    for (const Case c : {
+             Case{"retrace from line 0 past a 4-line frame's end", 0x02, 0x00, 0x00, true},
+             Case{"retrace from line 0 to exactly the frame's end", 0x0E, 0x00, 0x00, true},
+             Case{"retrace starts after the last line", 0x02, 0x08, 0x09, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        Adapter a;
+        a.set_mode_13h();
+        crtc(a, 0x11, 0x00);  // protect off, so CR06 and CR07 take
+        crtc(a, 0x07, 0x00);
+        crtc(a, 0x06, c.vertical_total);
+        crtc(a, 0x10, c.retrace_start);
+        crtc(a, 0x11, c.retrace_end);
+        for (int step = 0; step < 40; ++step) {
+            EXPECT_EQ(a.in_vertical_retrace(), c.in_retrace) << "at step " << step;
+            a.advance_to(a.now_ps() + a.timing().line_ps / 2);
+        }
+        EXPECT_EQ(a.next_retrace_edge_ps(), std::nullopt);
+    }
+}
+
+// Just short of that the bit still changes: a retrace from line 1 runs to
+// the frame's end, and line 0 of the next frame is outside it.
+TEST(Beam, RetraceFromLineOneEndsAtTheFrameEnd) {
+    Adapter a;
+    a.set_mode_13h();
+    crtc(a, 0x11, 0x00);
+    crtc(a, 0x07, 0x00);
+    crtc(a, 0x06, 0x02);  // 4 lines
+    crtc(a, 0x10, 0x01);
+    const auto& t = a.timing();
+    const std::int64_t frame_start = a.next_retrace_start_ps() - t.line_ps;
+    a.advance_to(a.next_retrace_start_ps());
+    ASSERT_TRUE(a.in_vertical_retrace());
+    EXPECT_EQ(a.next_retrace_edge_ps(), frame_start + t.frame_ps());
+    a.advance_to(frame_start + t.frame_ps());
+    EXPECT_FALSE(a.in_vertical_retrace());
+}
+
 TEST(Beam, StartAddressIsLatchedAtRetraceStart) {
     Adapter a;
     a.set_mode_13h();
@@ -245,6 +292,50 @@ TEST(ScanOut, Mode13hShowsChain4WritesInOrder) {
         EXPECT_EQ(f.at(n % 320, n / 320), static_cast<std::uint8_t>(n * 7)) << n;
     }
     EXPECT_EQ(f.palette[15], (vga::Rgb{255, 255, 255}));
+}
+
+// A reset is an assignment of a saved copy (the fuzzer resets so between
+// inputs): a copy carries every register, the planes and the beam, and shares
+// nothing with the adapter it was taken from.
+TEST(Snapshot, AssigningASavedCopyRestoresEverything) {
+    Adapter a;
+    a.set_mode_13h();
+    a.cpu_write(100, 0x5A);
+    a.advance_to(a.next_retrace_start_ps() + 12345);
+    const Adapter saved = a;
+    vga::Frame saved_frame;
+    saved.scan_out(saved_frame);
+
+    timing_240(a);
+    unchain(a);
+    a.cpu_fill(0, 0xEE, 0x10000);
+    a.out8(0x3C8, 100);
+    a.out8(0x3C9, 1);
+    crtc(a, 0x0C, 0x12);
+    a.advance_to(a.now_ps() + 5 * a.timing().frame_ps());
+    vga::Frame f;
+    saved.scan_out(f);
+    EXPECT_TRUE(f.same_picture(saved_frame)) << "the copy saw the original change";
+
+    a = saved;
+    Adapter b = saved;
+    for (Adapter* x : {&a, &b}) {
+        x->cpu_write(101, 0x33);
+        x->advance_to(x->next_retrace_start_ps());
+        x->advance_to(x->now_ps() + x->timing().frame_ps() / 3);
+    }
+    EXPECT_EQ(a.timing(), saved.timing());
+    EXPECT_EQ(a.now_ps(), b.now_ps());
+    EXPECT_EQ(a.retrace_count(), b.retrace_count());
+    EXPECT_EQ(a.next_retrace_edge_ps(), b.next_retrace_edge_ps());
+    EXPECT_EQ(a.in8(0x3DA), b.in8(0x3DA));
+    vga::Frame fb;
+    a.scan_out(f);
+    b.scan_out(fb);
+    EXPECT_TRUE(f.same_picture(fb));
+    EXPECT_EQ(f.time_ps, fb.time_ps);
+    EXPECT_EQ(f.number, fb.number);
+    EXPECT_EQ(f.at(100 % 320, 0), 0x5A);
 }
 
 }  // namespace

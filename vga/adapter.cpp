@@ -376,7 +376,11 @@ bool Adapter::in_vertical_retrace() const {
 }
 
 std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
-    if (!timing_.has_retrace()) {
+    // No retrace start inside the frame: bit 3 stays clear. A retrace from
+    // line 0 that ends past the last line: bit 3 stays set, as the next
+    // frame's line 0 starts it again at the moment this one ends.
+    if (!timing_.has_retrace() ||
+        (timing_.retrace_start_line == 0 && timing_.retrace_end_line >= timing_.total_lines)) {
         return std::nullopt;
     }
     if (in_vertical_retrace()) {

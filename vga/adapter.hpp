@@ -2,6 +2,10 @@
 // and the CPU window. It has no clock of its own: whoever owns it moves time
 // forward with advance_to(), and at every vertical retrace start the start
 // address is latched and the retrace handler runs.
+//
+// An adapter is a value: a copy holds every register, the planes and the
+// beam, and assigning a saved copy back is a reset to that moment (the trace
+// sink and the retrace handler are copied with it).
 #pragma once
 
 #include <array>

@@ -1,7 +1,7 @@
 // Counts a window's updates as the X server sees them, through its DAMAGE
-// extension: every drawing request into the window is reported, and requests
-// that come within a millisecond of each other are one update (a picture put
-// in several pieces). Prints the updates per second and the mean and
+// extension: every drawing request into the window is reported with the
+// server's time of it (in milliseconds), and requests no more than a
+// millisecond apart are one update (a picture put in several pieces). Prints the updates per second and the mean and
 // 99th-percentile interval between them.
 //
 //   damage_count WINDOW_ID SECONDS
@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
             if (event.type != event_base + XDamageNotify) {
                 continue;
             }
-            const double at = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            // The server's own time of the damage, not when the report
+            // reached us: the server sends reports in batches when it is busy.
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            const double at = static_cast<double>(damage.timestamp);
             if (at - last_event_ms > 1.0) {
                 updates_ms.push_back(at);
             }

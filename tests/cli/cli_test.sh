@@ -6,19 +6,8 @@ program=$1
 name=$(basename "$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/../support/checks.sh"
 
-check() {  # check DESCRIPTION CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what" >&2
-    fi
-}
 
 run() {  # run ARGS...: sets status, out, err (with a time limit: a run must end)
     timeout 120 "$program" "$@" </dev/null >"$work/out" 2>"$work/err"
@@ -145,5 +134,4 @@ check "SIGINT exits 130" test "$status" = 130
 check "SIGINT keeps the recording" bash -c "head -c 6 '$work/sig.gif' | grep -q GIF89a"
 check "SIGINT leaves no partial file" no_partials
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+checks_done

@@ -14,19 +14,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name: $what" >&2
-        sed 's/^/    stderr: /' "$work/err" >&2
-    fi
-}
+source "$(dirname "$0")/../support/checks.sh"
+check_label=$name
+check_stderr=$work/err
 no_partials() { ! find "$work" -name '*.partial' | grep -q .; }
 
 # option and the path it writes, for each output
@@ -148,5 +138,4 @@ wait "$first"
 check "the first run's recording is whole" bash -c "[[ \$(identify '$work/same.gif' | wc -l) -gt 0 ]]"
 
 check "no partial file anywhere" no_partials
-echo "$passed passed, $failed failed"
-((failed == 0))
+checks_done

@@ -17,19 +17,8 @@ runs=0
 socket="e2e-$name-$$-$runs"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/../support/checks.sh"
 
-check() {  # check DESCRIPTION CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what" >&2
-    fi
-}
 
 # Waits (up to a minute: sanitizer builds are slow) until a command succeeds.
 wait_for() {
@@ -120,5 +109,4 @@ check "TERM=linux: Escape ends the run" wait_for ended
 check "TERM=linux: Escape exits 0" test "$(cat "$work/status")" = 0
 check "TERM=linux: the terminal is restored" restored
 
-echo "$name in tmux: $passed passed, $failed failed"
-((failed == 0))
+checks_done "$name in tmux"

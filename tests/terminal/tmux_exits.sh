@@ -17,19 +17,8 @@ runs=0
 socket="exits-$name-$$-$runs"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/../support/checks.sh"
 
-check() {  # check DESCRIPTION CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what" >&2
-    fi
-}
 
 wait_for() {  # up to a minute: sanitizer builds are slow
     local i
@@ -176,5 +165,4 @@ for term in - nonsense; do
     check "$what: the terminal is restored" restored
 done
 
-echo "$name exits in tmux: $passed passed, $failed failed"
-((failed == 0))
+checks_done "$name exits in tmux"

@@ -16,8 +16,9 @@ work=$(mktemp -d)
 # check under AddressSanitizer would call ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER VGA_DEMOS_RENDERER
-passed=0
-failed=0
+source "$(dirname "$0")/../support/checks.sh"
+check_label=$name
+check_stderr=$work/err
 pid=
 
 start_x_server() {
@@ -36,17 +37,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name: $what" >&2
-        sed 's/^/    stderr: /' "$work/err" >&2
-    fi
-}
 
 start() {  # start [ARGS...]: the program in a window, in the background
     (cd "$work" && exec "$program" --display window "$@" >"$work/out" 2>"$work/err") &
@@ -170,5 +160,4 @@ for round in $(seq 10); do
     fi
 done
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+checks_done

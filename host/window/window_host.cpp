@@ -115,6 +115,8 @@ private:
     std::condition_variable changed_;
     vga::Frame pending_frame_;
     bool frame_fresh_ = false;
+    vga::Frame sent_;                      // the last graphics picture given to the window
+    std::uint64_t unchanged_presents_ = 0;  // presents that needed no drawing, for the title
     bool pending_is_graphics_ = false;  // a text frame is not counted in the present log
     bool graphics_ = false;
     bool paused_ = false;
@@ -214,10 +216,23 @@ void WindowHost::present(const vga::Frame& frame) {
     if (window_gone_) {
         return;
     }
+    if (graphics_ && !frame_fresh_ && frame.same_picture(sent_)) {
+        // The window already has this picture (tilepan at rest, warpfield
+        // blanked): it is on screen now, and nothing needs waking.
+        log_.presented(clock_ns(Clock::now()));
+        ++unchanged_presents_;
+        return;
+    }
     if (frame_fresh_ && pending_is_graphics_) {
         log_.dropped();  // the window had not taken the last one yet
     }
     pending_is_graphics_ = graphics_;
+    if (graphics_) {
+        sent_.width = frame.width;
+        sent_.height = frame.height;
+        sent_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+        sent_.dac6 = frame.dac6;
+    }
     // Field by field, so that the pixel buffer's memory is reused.
     vga::Frame& p = pending_frame_;
     p.width = frame.width;
@@ -433,6 +448,7 @@ void WindowHost::loop() {
             }
             graphics = graphics_;
             paused = paused_;
+            presents_ += std::exchange(unchanged_presents_, 0);
             if (any(out)) {
                 events_.merge(std::move(out));
             }

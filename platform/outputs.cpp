@@ -190,9 +190,17 @@ bool TraceSink::open(const std::string& path, std::string* error) {
     return true;
 }
 
+// Written directly to a pipe or socket whose reader has gone: that is
+// SIGPIPE's to report (the run stops as asked), not a failed output.
+bool TraceSink::reader_gone() const {
+    struct stat st {};
+    return partial_.empty() && std::ferror(file_) && ::fstat(::fileno(file_), &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 bool TraceSink::frame(const vga::Frame&, std::string* error) {
     // Write errors show up once the buffer is flushed; look once a frame.
-    if (std::ferror(file_)) {
+    if (std::ferror(file_) && !reader_gone()) {
         *error = "cannot write I/O trace " + path_ + ": " + describe_errno(errno);
         return false;
     }
@@ -202,7 +210,7 @@ bool TraceSink::frame(const vga::Frame&, std::string* error) {
 bool TraceSink::finish(std::int64_t, std::string* error) {
     errno = 0;
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    if (file_ == stdout && errno == EPIPE) {
+    if (!ok && reader_gone()) {
         ok = true;  // whoever read the trace stopped reading: theirs to choose
     }
     if (file_ != stdout) {

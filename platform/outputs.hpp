@@ -103,6 +103,8 @@ public:
     std::string kept() const override;
 
 private:
+    bool reader_gone() const;
+
     std::string path_, partial_;  // partial_ empty: written directly
     std::FILE* file_ = nullptr;
     bool finished_ = false;

@@ -74,7 +74,9 @@ int on_display_lost(Display*) {
 // say, while it closes): Xlib's default handler would print and exit() on
 // the window thread, running static destructors under the program's feet.
 // Nothing we ask of X is worth that; the request is simply lost.
-int on_protocol_error(Display*, XErrorEvent*) { return 0; }
+int on_protocol_error(Display*, XErrorEvent*) {
+    return 0;
+}
 
 bool any(const Events& e) {
     return !e.keys.empty() || e.quit || e.toggle_pause || e.screenshot;
@@ -115,9 +117,9 @@ private:
     std::condition_variable changed_;
     vga::Frame pending_frame_;
     bool frame_fresh_ = false;
-    vga::Frame sent_;                      // the last graphics picture given to the window
+    vga::Frame sent_;                       // the last graphics picture given to the window
     std::uint64_t unchanged_presents_ = 0;  // presents that needed no drawing, for the title
-    bool pending_is_graphics_ = false;  // a text frame is not counted in the present log
+    bool pending_is_graphics_ = false;      // a text frame is not counted in the present log
     bool graphics_ = false;
     bool paused_ = false;
     bool stop_ = false;

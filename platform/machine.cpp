@@ -353,6 +353,15 @@ void Machine::take_events(host::Events events) {
     for (const host::KeyRecord& k : events.keys) {
         keyboard_.push(k);
     }
+    take_requests(events);
+    if (events.toggle_pause) {
+        pause_until_resumed();
+    }
+}
+
+// What a host asks beside keys, running or paused: save the picture, or end
+// because the terminal or the window has gone.
+void Machine::take_requests(const host::Events& events) {
     if (events.screenshot) {
         save_screenshot();
     }
@@ -361,9 +370,6 @@ void Machine::take_events(host::Events events) {
     }
     if (events.quit) {
         end_run(0);
-    }
-    if (events.toggle_pause) {
-        pause_until_resumed();
     }
 }
 
@@ -378,15 +384,7 @@ void Machine::pause_until_resumed() {
         check_stop();
         const host::Events events = host_->wait(100'000'000);
         // Keys typed at a paused machine are not the program's.
-        if (events.screenshot) {
-            save_screenshot();
-        }
-        if (events.hangup) {
-            stop_by_signal(SIGHUP);
-        }
-        if (events.quit) {
-            end_run(0);
-        }
+        take_requests(events);
         if (events.toggle_pause) {
             break;
         }

@@ -192,6 +192,7 @@ private:
     void wait_for_input();
     void sleep_until(std::int64_t t_ps);
     void take_events(host::Events events);
+    void take_requests(const host::Events& events);
     void pause_until_resumed();
     void keep_frame(bool graphics);
     const vga::Frame& frame_on_screen();

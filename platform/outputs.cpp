@@ -131,14 +131,7 @@ bool ScreenshotSink::open(const std::string& path, std::string* error) {
 }
 
 bool ScreenshotSink::frame(const vga::Frame& frame, std::string*) {
-    // Field by field, so that the pixel buffer's memory is reused.
-    last_.width = frame.width;
-    last_.height = frame.height;
-    last_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    last_.palette = frame.palette;
-    last_.dac6 = frame.dac6;
-    last_.aspect_x = frame.aspect_x;
-    last_.aspect_y = frame.aspect_y;
+    last_ = frame;  // a vector copied over another reuses its memory
     have_ = true;
     return true;
 }

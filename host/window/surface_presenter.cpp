@@ -59,13 +59,7 @@ void SurfacePresenter::show(const vga::Frame& picture, bool everything) {
     }
     const Rect changed =
         everything ? Rect{0, 0, picture.width, picture.height} : changed_pixels(shown_, picture);
-    // Kept field by field, so the pixel buffer's memory is reused.
-    shown_.width = picture.width;
-    shown_.height = picture.height;
-    shown_.aspect_x = picture.aspect_x;
-    shown_.aspect_y = picture.aspect_y;
-    shown_.palette = picture.palette;
-    shown_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+    shown_ = picture;  // a vector copied over another reuses its memory
     if (changed.width <= 0 || changed.height <= 0 || placed_.width <= 0 || placed_.height <= 0) {
         return;
     }

@@ -64,12 +64,7 @@ void TexturePresenter::show(const vga::Frame& picture, bool everything) {
     if (!everything && (changed.width <= 0 || changed.height <= 0)) {
         return;
     }
-    shown_.width = picture.width;
-    shown_.height = picture.height;
-    shown_.aspect_x = picture.aspect_x;
-    shown_.aspect_y = picture.aspect_y;
-    shown_.palette = picture.palette;
-    shown_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+    shown_ = picture;  // a vector copied over another reuses its memory
 
     if (!picture_texture_ || picture_w_ != picture.width || picture_h_ != picture.height) {
         if (picture_texture_) {

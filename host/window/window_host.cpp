@@ -230,23 +230,9 @@ void WindowHost::present(const vga::Frame& frame) {
     }
     pending_is_graphics_ = graphics_;
     if (graphics_) {
-        sent_.width = frame.width;
-        sent_.height = frame.height;
-        sent_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-        sent_.dac6 = frame.dac6;
+        sent_ = frame;
     }
-    // Field by field, so that the pixel buffer's memory is reused.
-    vga::Frame& p = pending_frame_;
-    p.width = frame.width;
-    p.height = frame.height;
-    p.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    p.palette = frame.palette;
-    p.dac6 = frame.dac6;
-    p.aspect_x = frame.aspect_x;
-    p.aspect_y = frame.aspect_y;
-    p.number = frame.number;
-    p.time_ps = frame.time_ps;
-    p.refresh_hz = frame.refresh_hz;
+    pending_frame_ = frame;  // a vector copied over another reuses its memory
     frame_fresh_ = true;
     wake_locked();
 }

@@ -1,12 +1,17 @@
-// One machine: the adapter, its clock, the keyboard, and where frames and
-// console text go. The services the programs call (port library, Vio*, Kbd*,
-// runtime) all land here.
+// One machine: the adapter and the parts around it, wired together. The
+// services the programs call (port library, Vio*, Kbd*, runtime) all land
+// here; each part holds one concern:
+//   clock.hpp        the beam's time and every wait of the program's thread
+//   key_feed.hpp     the keyboard buffer, key scripts, the headless key rules
+//   console.hpp      what the programs print
+//   output_list.hpp  the files a run writes
+//   port_call.hpp    the port trace
+// The machine routes each frame at vertical retrace to the host and the
+// outputs, takes the host's events, and ends the run.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,31 +19,17 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/key_feed.hpp"
 #include "platform/key_script.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/outputs.hpp"
-#include "platform/teletype.hpp"
+#include "platform/output_list.hpp"
+#include "platform/output_paths.hpp"
+#include "platform/port_call.hpp"
+#include "platform/video_window.hpp"
 #include "vga/adapter.hpp"
 
 namespace platform {
-
-// Virtual time charged per access, so that loops that never wait still move
-// the beam. Figures of an ISA-bus VGA: about a microsecond per I/O cycle, a
-// quarter of one per video-memory byte; a keyboard call is a system call.
-inline constexpr std::int64_t port_access_ps = 1'000'000;
-inline constexpr std::int64_t video_byte_ps = 250'000;
-inline constexpr std::int64_t keyboard_call_ps = 20'000'000;
-// The mode set: about 900 register writes and the 64000-byte clear.
-inline constexpr std::int64_t mode_set_ps = 900 * port_access_ps + 64000 * video_byte_ps;
-
-// A port-library call as the program made it, for --trace-io and tests.
-struct PortCall {
-    enum Kind { in8, out8, out16, wait, dac } kind = out8;
-    std::uint16_t port = 0;
-    std::uint32_t value = 0;  // byte read or written, word, wait mask, or DAC byte count
-    bool operator==(const PortCall&) const = default;
-};
-std::string format_port_call(const PortCall& call);  // "out16 3d4 e317"
 
 // A signal that asks the run to stop (SIGINT, SIGTERM, SIGHUP ...): its
 // handler only sets this, and the program's thread finishes the outputs and
@@ -56,20 +47,17 @@ struct MachineConfig {
     std::unique_ptr<host::Host> host;  // headless host when empty
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // Escape after this many displayed frames
-    std::string record_gif;
-    std::string frames_dir;
-    std::string screenshot_png;
-    std::string trace_io;
+    OutputPaths outputs;
     std::string screenshot_dir;  // the screenshot key's folder; empty: the current one
     bool stats = false;          // --stats: one line of frame statistics at exit
     std::string program_name = "program";
     bool exit_throws = false;  // tests: end_run throws RunEnded
 };
 
-class Machine {
+class Machine final : private Waiting {
 public:
     explicit Machine(MachineConfig config);
-    ~Machine();
+    ~Machine() override;
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -77,14 +65,13 @@ public:
     bool open_outputs(std::string* error);
 
     vga::Adapter& adapter() { return adapter_; }
-    Keyboard& keyboard() { return keyboard_; }
+    Keyboard& keyboard() { return keys_.keyboard(); }
     host::Host& host() { return *host_; }
 
     // The port library.
     std::uint8_t port_in8(std::uint16_t port);
     void port_out8(std::uint16_t port, std::uint8_t value) {
-        last_access_was_status_ = false;
-        text_dirty_ = true;
+        access();
         if (tracing_) {
             record({PortCall::out8, port, value});
         }
@@ -92,8 +79,7 @@ public:
         adapter_.out8(port, value);
     }
     void port_out16(std::uint16_t port, std::uint16_t value) {
-        last_access_was_status_ = false;
-        text_dirty_ = true;
+        access();
         if (tracing_) {
             record({PortCall::out16, port, value});
         }
@@ -103,12 +89,12 @@ public:
     void port_wait_retrace(std::uint16_t port, std::uint8_t mask);
     void port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
 
-    // CPU stores into the video window (offsets outside it are dropped).
+    // CPU stores into the video window (video_window.hpp: what falls outside
+    // it is dropped and counted).
     void video_store(std::int32_t offset, std::uint8_t value) {
-        last_access_was_status_ = false;
-        text_dirty_ = true;
+        access();
         charge(video_byte_ps);
-        if (offset < 0) {
+        if (static_cast<std::uint32_t>(offset) >= vga::aperture_bytes) [[unlikely]] {
             video_store_dropped(1);
             return;
         }
@@ -116,21 +102,17 @@ public:
     }
     void video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count);
     void video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count);
-    void video_store_dropped(std::uint32_t count);
+    void video_store_dropped(std::uint32_t count) { adapter_.drop_stores(count); }
 
-    // Video services.
-    bool graphics() const { return graphics_; }
+    // Video services. in_graphics_mode(): the mode switch has been made.
+    bool in_graphics_mode() const { return graphics_; }
     void set_mode_13h();  // the mode switch: opens the picture or ends the run
+
     // Moves the beam on by the cost of an access (virtual clock) or to the
-    // wall-clock time (real clock).
+    // wall-clock time (real clock), after a look for a stop request.
     void charge(std::int64_t ps) {
         check_stop();
-        if (virtual_clock_) {
-            virtual_ps_ += ps;
-            adapter_.advance_to(virtual_ps_);
-        } else {
-            advance_wall();
-        }
+        clock_.charge(ps);
     }
 
     // Keyboard: one KbdCharIn. Returns false when the call fails.
@@ -150,7 +132,7 @@ public:
     // Tests and tools: every port-library call, in order.
     void set_call_trace(std::vector<PortCall>* sink) {
         call_trace_ = sink;
-        tracing_ = call_trace_ || trace_;
+        tracing_ = call_trace_ || outputs_.trace();
     }
     std::uint64_t displayed_frames() const { return displayed_frames_; }
     // The program polled the keyboard: one loop frame.
@@ -163,9 +145,6 @@ public:
 
     // Ends the run: finishes the outputs, restores the host, exits.
     [[noreturn]] void end_run(int status);
-    // Finishes the outputs and restores the host; returns false if an output
-    // failed (then the outputs not yet finished are aborted).
-    bool finish(std::string* error);
     // An output or the display failed: abort every output, restore the host,
     // say why in one line and exit 1.
     [[noreturn]] void fail_run(const std::string& error);
@@ -181,71 +160,55 @@ public:
     void emergency_stop();
     // From the SIGTSTP handler: give the terminal back before the process
     // stops, take it again once it continues.
-    void suspend_from_signal();
-    void resume_from_signal();
+    void suspend_from_signal() { host_->suspend_from_signal(); }
+    void resume_from_signal() { host_->resume_from_signal(); }
 
 private:
-    void on_retrace();
+    // Every access but a status read: it ends a run of status reads (the
+    // spin rule) and may change the text screen.
+    void access() {
+        clock_.other_access();
+        text_dirty_ = true;
+    }
     void record(const PortCall& call);
-    void advance_wall();
-    std::int64_t wall_ps() const;
-    void wait_for_input();
-    void sleep_until(std::int64_t t_ps);
+    std::uint8_t read_port(std::uint16_t port);
+    void on_retrace();
+    void hand_on_frame(bool graphics);
     void take_events(host::Events events);
     void take_requests(const host::Events& events);
     void pause_until_resumed();
-    void keep_frame(bool graphics);
     const vga::Frame& frame_on_screen();
     void save_screenshot();
     void print_stats();
-    void pump_script();
-    std::uint8_t status_read(std::uint16_t port);
-    bool script_running() const;
+    bool finish(bool interrupted, std::string* error);
+    [[noreturn]] void leave(int status);
+
+    // Waiting: how the clock passes real time.
+    void wait_for_events(std::int64_t timeout_ns) override;
+    void sleep_precisely(std::int64_t ns) override;
 
     MachineConfig config_;
     vga::Adapter adapter_;
     std::unique_ptr<host::Host> host_;
-    Keyboard keyboard_;
-    Teletype teletype_;
+    Clock clock_;
+    KeyFeed keys_;
+    Console console_;
+    OutputList outputs_;
+
     bool graphics_ = false;
     vga::Frame frame_;
     std::uint64_t displayed_frames_ = 0;  // graphics frames: what --frames counts
-    // Frames handed to the frames folder and the test sink, text and
-    // graphics: one numbering for both.
     std::uint64_t key_polls_ = 0;
     std::optional<std::uint64_t> frames_limit_;  // --frames: what the outputs get
     bool paused_ = false;
-
-    // Virtual or real time.
-    bool virtual_clock_ = true;
-    std::chrono::steady_clock::time_point wall_origin_;
-    std::int64_t virtual_ps_ = 0;
-
-    // A read of 3DAh right after another, seeing the same retrace bit, is a
-    // spin: time moves to the next edge of that bit instead of the program
-    // burning the host's processor.
-    bool last_access_was_status_ = false;
     // The text screen can only change when something is written to the
     // adapter, or when the blink counter moves a phase: otherwise the window
     // is not sent the same picture again.
     bool text_dirty_ = true;
     std::uint64_t text_blink_phase_ = ~std::uint64_t{0};
-    std::uint8_t last_status_ = 0;
 
-    // Key script.
-    std::size_t script_pos_ = 0;
-    std::uint64_t pause_left_ = 0;
-    bool escape_due_ = false;
-
-    // Outputs.
-    [[noreturn]] void leave(int status);
-
-    std::vector<std::unique_ptr<Sink>> sinks_;
-    TraceSink* trace_ = nullptr;            // one of sinks_, when --trace-io
-    ScreenshotSink* screenshot_ = nullptr;  // one of sinks_, when --screenshot
-    bool sinks_want_frames_ = false;        // a recording, frames folder or screenshot
     std::vector<PortCall>* call_trace_ = nullptr;
-    bool tracing_ = false;  // call_trace_ or trace_
+    bool tracing_ = false;  // call_trace_ or the trace output
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     bool finished_ = false;
     bool hung_up_ = false;  // stopped by SIGHUP or the end of the terminal's input

@@ -30,6 +30,11 @@ public:
     // What a finished output holds, for the line after an interruption
     // ("run.gif (212 frames)"); empty when it holds nothing.
     virtual std::string kept() const = 0;
+    // Holds nothing yet (a recording before its first frame): a run stopped
+    // now removes it instead of failing it.
+    virtual bool empty() const { return false; }
+    // The path it was opened with, to name it.
+    virtual const std::string& path() const = 0;
 };
 
 // "disk full" for ENOSPC, and so on: the words for why a write failed.
@@ -44,6 +49,8 @@ public:
     bool finish(std::int64_t end_time_ps, std::string* error) override;
     void abort() override;
     std::string kept() const override;
+    bool empty() const override { return frames_ == 0; }
+    const std::string& path() const override { return path_; }
 
 private:
     host::GifRecorder recorder_;
@@ -61,6 +68,8 @@ public:
     bool finish(std::int64_t, std::string*) override { return true; }
     void abort() override;
     std::string kept() const override;
+    bool empty() const override { return written_.empty(); }
+    const std::string& path() const override { return dir_; }
 
 private:
     std::string dir_;
@@ -77,6 +86,7 @@ public:
     bool finish(std::int64_t, std::string* error) override;
     void abort() override;
     std::string kept() const override;
+    const std::string& path() const override { return path_; }
     bool has_frame() const { return have_; }
 
 private:
@@ -101,6 +111,7 @@ public:
     bool finish(std::int64_t, std::string* error) override;
     void abort() override;
     std::string kept() const override;
+    const std::string& path() const override { return path_; }
 
 private:
     bool reader_gone() const;

@@ -1,3 +1,5 @@
+// Process start and exit: the command line, the host, the signal handlers,
+// then the program's main routine on a machine of its own.
 #include "platform/run.hpp"
 
 #include <unistd.h>
@@ -179,8 +181,8 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         }
     }
 
-    const std::string path_error =
-        check_output_paths({o.record_gif, o.frames_dir, o.screenshot_png, o.trace_io});
+    const OutputPaths outputs{o.record_gif, o.frames_dir, o.screenshot_png, o.trace_io};
+    const std::string path_error = check_output_paths(outputs);
     if (!path_error.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.name, path_error.c_str());
         return 2;
@@ -197,10 +199,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
     if (headless && !o.keys && !o.frames) {
         config.frames = headless_default_frames;
     }
-    config.record_gif = o.record_gif;
-    config.frames_dir = o.frames_dir;
-    config.screenshot_png = o.screenshot_png;
-    config.trace_io = o.trace_io;
+    config.outputs = outputs;
     config.screenshot_dir = o.screenshot_dir;
     config.stats = o.stats;
     config.program_name = program.name;

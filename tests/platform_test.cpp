@@ -200,7 +200,7 @@ TEST(VideoServices, ModeSwitchAndWindow) {
     text.hres = 720;
     text.vres = 400;
     EXPECT_NE(VioSetMode(&text, 0), 0u);
-    EXPECT_FALSE(m.machine().graphics());
+    EXPECT_FALSE(m.machine().in_graphics_mode());
 
     VIOMODEINFO mode{};
     mode.cb = 12;
@@ -211,7 +211,7 @@ TEST(VideoServices, ModeSwitchAndWindow) {
     mode.hres = 320;
     mode.vres = 200;
     EXPECT_EQ(VioSetMode(&mode, 0), 0u);
-    EXPECT_TRUE(m.machine().graphics());
+    EXPECT_TRUE(m.machine().in_graphics_mode());
     EXPECT_TRUE(m.adapter().sequencer().chain4());
 
     VIOPHYSBUF bad{};

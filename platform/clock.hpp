@@ -1,0 +1,90 @@
+// The machine's clock: the beam's time, virtual or real, and every wait of
+// the program's thread. The program's thread passes time only here, so a host
+// that has no threads or signals of its own (a browser) can take over the
+// waiting by implementing `Waiting`.
+//
+// - virtual: deterministic. Every port access, video byte and keyboard call
+//   charges a fixed bus time; a wait jumps straight to its end.
+// - real: the beam follows the wall clock; a wait sleeps in the host's event
+//   wait (keys and a closed window are taken meanwhile), the last stretch
+//   before the instant precisely.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "vga/adapter.hpp"
+
+namespace platform {
+
+// Virtual time charged per access, so that loops that never wait still move
+// the beam. Figures of an ISA-bus VGA: about a microsecond per I/O cycle, a
+// quarter of one per video-memory byte; a keyboard call is a system call.
+inline constexpr std::int64_t port_access_ps = 1'000'000;
+inline constexpr std::int64_t video_byte_ps = 250'000;
+inline constexpr std::int64_t keyboard_call_ps = 20'000'000;
+// The mode set: about 900 register writes and the 64000-byte clear.
+inline constexpr std::int64_t mode_set_ps = 900 * port_access_ps + 64000 * video_byte_ps;
+
+// How the program's thread passes real time. The machine waits in its host,
+// so a window stays responsive, and sees a stop request on every wake-up.
+class Waiting {
+public:
+    virtual ~Waiting() = default;
+    // Waits up to timeout_ns for the host's events and takes them; returns
+    // early when something happens.
+    virtual void wait_for_events(std::int64_t timeout_ns) = 0;
+    // Sleeps precisely for a short time (a couple of milliseconds at most).
+    virtual void sleep_precisely(std::int64_t ns) = 0;
+};
+
+class Clock {
+public:
+    Clock(vga::Adapter& adapter, bool virtual_time, Waiting& waiting);
+
+    bool virtual_time() const { return virtual_; }
+
+    // An access that costs ps of bus time: the virtual clock moves on by it,
+    // the real clock to the wall clock's time.
+    void charge(std::int64_t ps) {
+        if (virtual_) {
+            virtual_ps_ += ps;
+            adapter_.advance_to(virtual_ps_);
+        } else {
+            adapter_.advance_to(wall_ps());
+        }
+    }
+
+    // The program's thread waits until the beam reaches t_ps.
+    void wait_until(std::int64_t t_ps);
+    // One step of a wait for a key: to the next vertical retrace start, or
+    // 20 ms on where the timing has no retrace.
+    void wait_for_input();
+
+    // A read of input status 1 (3DAh) straight after another that saw the
+    // same retrace bit is a spin: the beam moves to the next edge of the bit
+    // (the virtual clock jumps, the real one sleeps) instead of the program
+    // burning the host's processor. The first read of a "wait until no
+    // retrace" loop is never a spin, so no frame is lost. Returns the value
+    // read.
+    std::uint8_t read_input_status_1();
+    // Any other access ends a run of status reads.
+    void other_access() { last_access_was_status_ = false; }
+
+    // A paused machine: the real clock's origin moves on by the time paused,
+    // so the beam resumes where it stopped.
+    void hold_for(std::chrono::steady_clock::duration paused);
+
+private:
+    std::int64_t wall_ps() const;
+
+    vga::Adapter& adapter_;
+    bool virtual_ = true;
+    Waiting& waiting_;
+    std::chrono::steady_clock::time_point wall_origin_;
+    std::int64_t virtual_ps_ = 0;
+    bool last_access_was_status_ = false;
+    std::uint8_t last_status_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+// The machine at each vertical retrace: the frame goes to the host and the
+// outputs, the key script moves on, and what the host asks is done (keys,
+// pause, the screenshot key, a closed window or terminal).
+#include <csignal>
+#include <cstdio>
+
+#include "host/screenshot_file.hpp"
+#include "platform/machine.hpp"
+
+namespace platform {
+
+void Machine::on_retrace() {
+    keys_.retrace_started();
+    if (graphics_) {
+        ++displayed_frames_;
+        const bool want = host_->wants_frames() || outputs_.wants_frames() || frame_sink_ ||
+                          config_.stats;
+        if (want) {
+            adapter_.scan_out(frame_);
+            host_->present(frame_);
+        }
+        hand_on_frame(true);
+    } else {
+        // The text screen: the window shows it, the frames folder and the
+        // screenshot take it; the GIF starts at the first graphics frame. The
+        // cursor blinks on bit 3 of the frame counter and blinking characters
+        // on bit 4, so the picture can change without a write only when bit 3
+        // does.
+        const std::uint64_t phase = adapter_.retrace_count() >> 3;
+        const bool changed = text_dirty_ || phase != text_blink_phase_ || frame_.width == 0;
+        const bool show = host_->shows_text() && changed;
+        if (show || outputs_.wants_frames() || frame_sink_) {
+            adapter_.scan_out(frame_);
+            text_dirty_ = false;
+            text_blink_phase_ = phase;
+            if (show) {
+                host_->present(frame_);
+            }
+            hand_on_frame(false);
+        }
+    }
+    keys_.retrace_ended(graphics_, displayed_frames_);
+    take_events(host_->pump());
+}
+
+// Hands the frame of this retrace to the outputs. After --frames N the
+// program ends at its next key poll, which may come after one more retrace:
+// the outputs hold exactly N graphics frames.
+void Machine::hand_on_frame(bool graphics) {
+    if (frame_sink_) {
+        frame_sink_->push_back(frame_);
+    }
+    if (graphics && frames_limit_ && displayed_frames_ > *frames_limit_) {
+        return;
+    }
+    std::string error;
+    if (!outputs_.frame(frame_, graphics, &error)) {
+        fail_run(error);
+    }
+}
+
+void Machine::take_events(host::Events events) {
+    keys_.host_keys(events.keys);
+    take_requests(events);
+    if (events.toggle_pause) {
+        pause_until_resumed();
+    }
+}
+
+// What a host asks beside keys, running or paused: save the picture, or end
+// because the terminal or the window has gone.
+void Machine::take_requests(const host::Events& events) {
+    if (events.screenshot) {
+        save_screenshot();
+    }
+    if (events.hangup) {
+        stop_by_signal(SIGHUP);
+    }
+    if (events.quit) {
+        end_run(0);
+    }
+}
+
+// The whole machine stops: the program's thread waits here, inside whatever
+// service it was in, and the beam with it, so the program finds on its return
+// the same beam position it left, as if no time had passed.
+void Machine::pause_until_resumed() {
+    const auto paused_at = std::chrono::steady_clock::now();
+    paused_ = true;
+    host_->set_paused(true);
+    for (;;) {
+        check_stop();
+        const host::Events events = host_->wait(100'000'000);
+        // Keys typed at a paused machine are not the program's.
+        take_requests(events);
+        if (events.toggle_pause) {
+            break;
+        }
+    }
+    paused_ = false;
+    host_->set_paused(false);
+    clock_.hold_for(std::chrono::steady_clock::now() - paused_at);
+}
+
+// The picture the adapter shows now: the frame of the last retrace, or one
+// scanned out now when none was (text or graphics).
+const vga::Frame& Machine::frame_on_screen() {
+    if (frame_.width == 0 || frame_.number != adapter_.retrace_count()) {
+        adapter_.scan_out(frame_);
+    }
+    return frame_;
+}
+
+void Machine::save_screenshot() {
+    const vga::Frame& picture = frame_on_screen();
+    std::string path, error;
+    if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
+                                &error)) {
+        std::fprintf(stderr, "%s: screenshot saved as %s\n", config_.program_name.c_str(),
+                     path.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// The run's outputs as one list: the GIF, the frames folder, the screenshot
+// and the I/O trace. The machine hands each frame to the list and ends it in
+// one of two ways:
+// - finish: every output that holds something is made complete and put in
+//   place, each on its own, so one that fails loses no other; one that holds
+//   nothing (a run stopped before its first frame) is removed and named.
+// - abort: nothing left behind (a write error, a lost display, a second
+//   stop request). Only unlink, rmdir and close: this also runs in a signal
+//   handler.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/output_paths.hpp"
+#include "platform/outputs.hpp"
+#include "vga/frame.hpp"
+
+namespace platform {
+
+class OutputList {
+public:
+    // Opens every output that has a path. On failure returns false with a
+    // one-line reason; what was opened is aborted.
+    bool open(const OutputPaths& paths, std::string* error);
+
+    // A recording, the frames folder or a screenshot: outputs of pictures.
+    bool wants_frames() const { return wants_frames_; }
+    // The I/O trace, when --trace-io; null after the list has ended.
+    TraceSink* trace() const { return trace_; }
+    // The screenshot that has no frame yet, when --screenshot.
+    bool screenshot_needs_frame() const { return screenshot_ && !screenshot_->has_frame(); }
+
+    // A frame of the text screen or of graphics. False, with *error, when an
+    // output failed.
+    bool frame(const vga::Frame& frame, bool graphics, std::string* error);
+
+    // The end. Returns false with *error (one line) when an output could not
+    // be completed. `interrupted`: a stop request ended the run, perhaps
+    // before its first frame, and an output that holds nothing is removed
+    // rather than failed.
+    bool finish(std::int64_t end_time_ps, bool interrupted, std::string* error);
+    void abort();
+    bool ended() const { return ended_; }
+
+    // After finish: what the outputs hold ("run.gif (212 frames), t.txt"),
+    // and those removed for holding nothing ("run.gif").
+    std::string kept() const;
+    std::string empty() const;
+
+private:
+    template <typename SinkType>
+    bool add(const std::string& path, SinkType** keep, std::string* error);
+
+    std::vector<std::unique_ptr<Sink>> sinks_;
+    std::vector<std::string> empty_;
+    TraceSink* trace_ = nullptr;
+    ScreenshotSink* screenshot_ = nullptr;
+    bool wants_frames_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace platform

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "host/pc_keys.hpp"
 
 namespace host {
 
@@ -16,22 +19,39 @@ struct KeyRecord {
     bool operator==(const KeyRecord&) const = default;
 };
 
+// The record of a PC key code. It is extended when the key types no
+// character of its own (AL 00h or E0h), or is keypad Enter (E0h in AH).
+constexpr KeyRecord key_record(PcCode code) {
+    const std::uint8_t ch = pc_char(code);
+    const std::uint8_t scan = pc_scan(code);
+    const bool extended = ch == 0x00 || ch == 0xE0 || scan == 0xE0;
+    return KeyRecord{ch, scan,
+                     static_cast<std::uint8_t>(key_final | (extended ? key_extended : 0))};
+}
+
+// The record of a key with held, or nothing when that combination gives no
+// key on a PC.
+constexpr std::optional<KeyRecord> key_record(PcKey key, Held held) {
+    const PcCode code = pc_code(key, held);
+    return code ? std::optional<KeyRecord>(key_record(code)) : std::nullopt;
+}
+
 // Named keys of key scripts and hosts. Grey (cursor block) arrows give
 // character 0xE0, keypad arrows with NumLock off give 0x00; both are extended.
 namespace keys {
-inline constexpr KeyRecord escape{27, 0x01, key_final};
-inline constexpr KeyRecord enter{13, 0x1C, key_final};
-inline constexpr KeyRecord tab{9, 0x0F, key_final};
-inline constexpr KeyRecord backspace{8, 0x0E, key_final};
-inline constexpr KeyRecord space{32, 0x39, key_final};
-inline constexpr KeyRecord up{0xE0, 0x48, key_final | key_extended};
-inline constexpr KeyRecord down{0xE0, 0x50, key_final | key_extended};
-inline constexpr KeyRecord left{0xE0, 0x4B, key_final | key_extended};
-inline constexpr KeyRecord right{0xE0, 0x4D, key_final | key_extended};
-inline constexpr KeyRecord kp_up{0x00, 0x48, key_final | key_extended};
-inline constexpr KeyRecord kp_down{0x00, 0x50, key_final | key_extended};
-inline constexpr KeyRecord kp_left{0x00, 0x4B, key_final | key_extended};
-inline constexpr KeyRecord kp_right{0x00, 0x4D, key_final | key_extended};
+inline constexpr KeyRecord escape = key_record(pc_code(PcKey::escape));
+inline constexpr KeyRecord enter = key_record(pc_code(PcKey::enter));
+inline constexpr KeyRecord tab = key_record(pc_code(PcKey::tab));
+inline constexpr KeyRecord backspace = key_record(pc_code(PcKey::backspace));
+inline constexpr KeyRecord space = key_record(pc_code(PcKey::space));
+inline constexpr KeyRecord up = key_record(pc_code(PcKey::up));
+inline constexpr KeyRecord down = key_record(pc_code(PcKey::down));
+inline constexpr KeyRecord left = key_record(pc_code(PcKey::left));
+inline constexpr KeyRecord right = key_record(pc_code(PcKey::right));
+inline constexpr KeyRecord kp_up = key_record(pc_code(PcKey::kp_up));
+inline constexpr KeyRecord kp_down = key_record(pc_code(PcKey::kp_down));
+inline constexpr KeyRecord kp_left = key_record(pc_code(PcKey::kp_left));
+inline constexpr KeyRecord kp_right = key_record(pc_code(PcKey::kp_right));
 }  // namespace keys
 
 // The key for a printable character (0x20..0x7E), with the scan code of its

@@ -1,3 +1,4 @@
+// Key scripts read from --keys: words to key records and pauses.
 #include "platform/key_script.hpp"
 
 #include <array>
@@ -11,20 +12,21 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, host::KeyRecord>, 13> named_keys = {{
-    {"esc", host::keys::escape},
-    {"space", host::keys::space},
-    {"enter", host::keys::enter},
-    {"tab", host::keys::tab},
-    {"backspace", host::keys::backspace},
-    {"up", host::keys::up},
-    {"down", host::keys::down},
-    {"left", host::keys::left},
-    {"right", host::keys::right},
-    {"kp-up", host::keys::kp_up},
-    {"kp-down", host::keys::kp_down},
-    {"kp-left", host::keys::kp_left},
-    {"kp-right", host::keys::kp_right},
+// The words for keys that type no character; their codes are the PC's.
+constexpr std::array<std::pair<std::string_view, host::PcKey>, 13> named_keys = {{
+    {"esc", host::PcKey::escape},
+    {"space", host::PcKey::space},
+    {"enter", host::PcKey::enter},
+    {"tab", host::PcKey::tab},
+    {"backspace", host::PcKey::backspace},
+    {"up", host::PcKey::up},
+    {"down", host::PcKey::down},
+    {"left", host::PcKey::left},
+    {"right", host::PcKey::right},
+    {"kp-up", host::PcKey::kp_up},
+    {"kp-down", host::PcKey::kp_down},
+    {"kp-left", host::PcKey::kp_left},
+    {"kp-right", host::PcKey::kp_right},
 }};
 
 // A word as it can be shown in one line of a terminal: control characters
@@ -72,7 +74,7 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
         bool found = false;
         for (const auto& [name, key] : named_keys) {
             if (word == name) {
-                script->steps.emplace_back(key);
+                script->steps.emplace_back(host::key_record(host::pc_code(key)));
                 found = true;
                 break;
             }

@@ -1,3 +1,4 @@
+// libtermkey's keys, with their modifiers, as PC key records.
 #include "host/terminal/terminal_keys.hpp"
 
 #include <optional>
@@ -7,68 +8,65 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t extended = key_final | key_extended;
-
 struct SymKey {
     TermKeySym sym;
-    KeyRecord key;
+    PcKey key;
 };
 
 // A terminal does not tell the keypad's cursor block from the grey one: its
 // arrows are grey arrows.
 constexpr SymKey sym_keys[] = {
-    {TERMKEY_SYM_ESCAPE, keys::escape},
-    {TERMKEY_SYM_ENTER, keys::enter},
-    {TERMKEY_SYM_TAB, keys::tab},
-    {TERMKEY_SYM_BACKSPACE, keys::backspace},
-    {TERMKEY_SYM_DEL, keys::backspace},  // the DEL byte that most terminals send for Backspace
-    {TERMKEY_SYM_SPACE, keys::space},
-    {TERMKEY_SYM_UP, keys::up},
-    {TERMKEY_SYM_DOWN, keys::down},
-    {TERMKEY_SYM_LEFT, keys::left},
-    {TERMKEY_SYM_RIGHT, keys::right},
-    {TERMKEY_SYM_HOME, {0xE0, 0x47, extended}},
-    {TERMKEY_SYM_END, {0xE0, 0x4F, extended}},
-    {TERMKEY_SYM_PAGEUP, {0xE0, 0x49, extended}},
-    {TERMKEY_SYM_PAGEDOWN, {0xE0, 0x51, extended}},
-    {TERMKEY_SYM_INSERT, {0xE0, 0x52, extended}},
-    {TERMKEY_SYM_DELETE, {0xE0, 0x53, extended}},
+    {TERMKEY_SYM_ESCAPE, PcKey::escape},
+    {TERMKEY_SYM_ENTER, PcKey::enter},
+    {TERMKEY_SYM_TAB, PcKey::tab},
+    {TERMKEY_SYM_BACKSPACE, PcKey::backspace},
+    {TERMKEY_SYM_DEL, PcKey::backspace},  // the DEL byte that most terminals send for Backspace
+    {TERMKEY_SYM_SPACE, PcKey::space},
+    {TERMKEY_SYM_UP, PcKey::up},
+    {TERMKEY_SYM_DOWN, PcKey::down},
+    {TERMKEY_SYM_LEFT, PcKey::left},
+    {TERMKEY_SYM_RIGHT, PcKey::right},
+    {TERMKEY_SYM_HOME, PcKey::home},
+    {TERMKEY_SYM_END, PcKey::end},
+    {TERMKEY_SYM_PAGEUP, PcKey::page_up},
+    {TERMKEY_SYM_PAGEDOWN, PcKey::page_down},
+    {TERMKEY_SYM_INSERT, PcKey::insert},
+    {TERMKEY_SYM_DELETE, PcKey::del},
 };
 
-// F1-F10 give scan codes 3Bh-44h, F11 and F12 85h and 86h, with character 00h.
-std::optional<KeyRecord> function_key(int number) {
-    if (number >= 1 && number <= 10) {
-        return KeyRecord{0x00, static_cast<std::uint8_t>(0x3B + number - 1), extended};
-    }
-    if (number == 11 || number == 12) {
-        return KeyRecord{0x00, static_cast<std::uint8_t>(0x85 + number - 11), extended};
-    }
-    return std::nullopt;
-}
-
-std::optional<KeyRecord> unmodified(const TermKeyKey& key) {
+std::optional<KeyRecord> record(const TermKeyKey& key) {
+    const Held held =
+        held_keys(key.modifiers & TERMKEY_KEYMOD_SHIFT, key.modifiers & TERMKEY_KEYMOD_CTRL,
+                  key.modifiers & TERMKEY_KEYMOD_ALT);
     switch (key.type) {
         case TERMKEY_TYPE_UNICODE: {
             const long c = key.code.codepoint;
             if (c < 0 || c > 0x10FFFF) {
                 return std::nullopt;
             }
-            // libtermkey reports Ctrl-A as 'a' with Ctrl held.
-            if ((key.modifiers & TERMKEY_KEYMOD_CTRL) && c >= 'a' && c <= 'z') {
-                return KeyRecord{static_cast<std::uint8_t>(c - 'a' + 1),
-                                 key_for_char(static_cast<char>(c)).scan, key_final};
+            // libtermkey reports Ctrl-A as 'a' with Ctrl held, and ESC x as
+            // 'x' with Alt held. Shift is already in the character.
+            if (c < 0x80) {
+                if (const PcCode code = pc_code_for_char(static_cast<char>(c),
+                                                         held == Held::shift ? Held::none : held)) {
+                    return key_record(code);
+                }
+                if (held != Held::none && held != Held::shift) {
+                    return std::nullopt;  // a PC gives no key for it (Ctrl+1)
+                }
             }
+            // Other characters come as the terminal typed them, whatever is held.
             return key_for_typed(static_cast<char32_t>(c));
         }
         case TERMKEY_TYPE_FUNCTION:
-            return function_key(key.code.number);
-        case TERMKEY_TYPE_KEYSYM:
-            if (key.code.sym == TERMKEY_SYM_TAB && (key.modifiers & TERMKEY_KEYMOD_SHIFT)) {
-                return KeyRecord{0x00, 0x0F, extended};  // back tab
+            if (key.code.number < 1 || key.code.number > 12) {
+                return std::nullopt;
             }
-            for (const auto& [sym, record] : sym_keys) {
+            return key_record(pc_function_key(key.code.number), held);
+        case TERMKEY_TYPE_KEYSYM:
+            for (const auto& [sym, pc_key] : sym_keys) {
                 if (key.code.sym == sym) {
-                    return record;
+                    return key_record(pc_key, held);
                 }
             }
             return std::nullopt;
@@ -81,14 +79,9 @@ std::optional<KeyRecord> unmodified(const TermKeyKey& key) {
 
 std::vector<KeyRecord> keys_for_termkey(const TermKeyKey& key) {
     std::vector<KeyRecord> out;
-    const auto record = unmodified(key);
-    if (!record) {
-        return out;
+    if (const auto r = record(key)) {
+        out.push_back(*r);
     }
-    if (key.modifiers & TERMKEY_KEYMOD_ALT) {
-        out.push_back(keys::escape);
-    }
-    out.push_back(*record);
     return out;
 }
 

@@ -1,3 +1,4 @@
+// SDL key events as PC key records.
 #include "host/window/window_keys.hpp"
 
 #include "host/code_page_437.hpp"
@@ -5,56 +6,49 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t extended = key_final | key_extended;
-
 struct ScancodeKey {
     SDL_Scancode scancode;
-    KeyRecord key;
+    PcKey key;
 };
 
-// The grey keys of the cursor block give character E0h; the function keys 00h.
 constexpr ScancodeKey fixed_keys[] = {
-    {SDL_SCANCODE_ESCAPE, keys::escape},
-    {SDL_SCANCODE_RETURN, keys::enter},
-    {SDL_SCANCODE_KP_ENTER, {0x0D, 0xE0, extended}},
-    {SDL_SCANCODE_BACKSPACE, keys::backspace},
-    {SDL_SCANCODE_UP, keys::up},
-    {SDL_SCANCODE_DOWN, keys::down},
-    {SDL_SCANCODE_LEFT, keys::left},
-    {SDL_SCANCODE_RIGHT, keys::right},
-    {SDL_SCANCODE_HOME, {0xE0, 0x47, extended}},
-    {SDL_SCANCODE_END, {0xE0, 0x4F, extended}},
-    {SDL_SCANCODE_PAGEUP, {0xE0, 0x49, extended}},
-    {SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51, extended}},
-    {SDL_SCANCODE_INSERT, {0xE0, 0x52, extended}},
-    {SDL_SCANCODE_DELETE, {0xE0, 0x53, extended}},
-    {SDL_SCANCODE_F1, {0x00, 0x3B, extended}},
-    {SDL_SCANCODE_F2, {0x00, 0x3C, extended}},
-    {SDL_SCANCODE_F3, {0x00, 0x3D, extended}},
-    {SDL_SCANCODE_F4, {0x00, 0x3E, extended}},
-    {SDL_SCANCODE_F5, {0x00, 0x3F, extended}},
-    {SDL_SCANCODE_F6, {0x00, 0x40, extended}},
-    {SDL_SCANCODE_F7, {0x00, 0x41, extended}},
-    {SDL_SCANCODE_F8, {0x00, 0x42, extended}},
-    {SDL_SCANCODE_F9, {0x00, 0x43, extended}},
-    {SDL_SCANCODE_F10, {0x00, 0x44, extended}},
-    {SDL_SCANCODE_F11, {0x00, 0x85, extended}},
-    {SDL_SCANCODE_F12, {0x00, 0x86, extended}},
+    {SDL_SCANCODE_ESCAPE, PcKey::escape},
+    {SDL_SCANCODE_RETURN, PcKey::enter},
+    {SDL_SCANCODE_KP_ENTER, PcKey::kp_enter},
+    {SDL_SCANCODE_BACKSPACE, PcKey::backspace},
+    {SDL_SCANCODE_TAB, PcKey::tab},
+    {SDL_SCANCODE_UP, PcKey::up},
+    {SDL_SCANCODE_DOWN, PcKey::down},
+    {SDL_SCANCODE_LEFT, PcKey::left},
+    {SDL_SCANCODE_RIGHT, PcKey::right},
+    {SDL_SCANCODE_HOME, PcKey::home},
+    {SDL_SCANCODE_END, PcKey::end},
+    {SDL_SCANCODE_PAGEUP, PcKey::page_up},
+    {SDL_SCANCODE_PAGEDOWN, PcKey::page_down},
+    {SDL_SCANCODE_INSERT, PcKey::insert},
+    {SDL_SCANCODE_DELETE, PcKey::del},
+    {SDL_SCANCODE_F1, PcKey::f1},
+    {SDL_SCANCODE_F2, PcKey::f2},
+    {SDL_SCANCODE_F3, PcKey::f3},
+    {SDL_SCANCODE_F4, PcKey::f4},
+    {SDL_SCANCODE_F5, PcKey::f5},
+    {SDL_SCANCODE_F6, PcKey::f6},
+    {SDL_SCANCODE_F7, PcKey::f7},
+    {SDL_SCANCODE_F8, PcKey::f8},
+    {SDL_SCANCODE_F9, PcKey::f9},
+    {SDL_SCANCODE_F10, PcKey::f10},
+    {SDL_SCANCODE_F11, PcKey::f11},
+    {SDL_SCANCODE_F12, PcKey::f12},
 };
 
-// With NumLock off the keypad is a second cursor block whose keys give
-// character 00h; with NumLock on it types digits through text input.
+// With NumLock off the keypad is a second cursor block; with NumLock on it
+// types digits through text input.
 constexpr ScancodeKey keypad_keys[] = {
-    {SDL_SCANCODE_KP_8, keys::kp_up},
-    {SDL_SCANCODE_KP_2, keys::kp_down},
-    {SDL_SCANCODE_KP_4, keys::kp_left},
-    {SDL_SCANCODE_KP_6, keys::kp_right},
-    {SDL_SCANCODE_KP_7, {0x00, 0x47, extended}},
-    {SDL_SCANCODE_KP_1, {0x00, 0x4F, extended}},
-    {SDL_SCANCODE_KP_9, {0x00, 0x49, extended}},
-    {SDL_SCANCODE_KP_3, {0x00, 0x51, extended}},
-    {SDL_SCANCODE_KP_0, {0x00, 0x52, extended}},
-    {SDL_SCANCODE_KP_PERIOD, {0x00, 0x53, extended}},
+    {SDL_SCANCODE_KP_8, PcKey::kp_up},      {SDL_SCANCODE_KP_2, PcKey::kp_down},
+    {SDL_SCANCODE_KP_4, PcKey::kp_left},    {SDL_SCANCODE_KP_6, PcKey::kp_right},
+    {SDL_SCANCODE_KP_7, PcKey::kp_home},    {SDL_SCANCODE_KP_1, PcKey::kp_end},
+    {SDL_SCANCODE_KP_9, PcKey::kp_page_up}, {SDL_SCANCODE_KP_3, PcKey::kp_page_down},
+    {SDL_SCANCODE_KP_0, PcKey::kp_insert},  {SDL_SCANCODE_KP_PERIOD, PcKey::kp_delete},
 };
 
 // Decodes one UTF-8 character from the front of text; U+FFFD for a bad byte.
@@ -81,29 +75,27 @@ char32_t next_char(std::string_view& text) {
 }  // namespace
 
 std::optional<KeyRecord> key_for_keydown(const SDL_Keysym& key) {
-    for (const auto& [scancode, record] : fixed_keys) {
+    const Held held = held_keys(key.mod & KMOD_SHIFT, key.mod & KMOD_CTRL, key.mod & KMOD_ALT);
+    for (const auto& [scancode, pc_key] : fixed_keys) {
         if (key.scancode == scancode) {
-            return record;
+            return key_record(pc_key, held);
         }
     }
-    if (key.scancode == SDL_SCANCODE_TAB) {
-        // Shift-Tab is the back-tab key: character 00h, the Tab scan code.
-        return (key.mod & KMOD_SHIFT) ? KeyRecord{0x00, 0x0F, extended} : keys::tab;
-    }
     if (!(key.mod & KMOD_NUM)) {
-        for (const auto& [scancode, record] : keypad_keys) {
+        for (const auto& [scancode, pc_key] : keypad_keys) {
             if (key.scancode == scancode) {
-                return record;
+                return key_record(pc_key, held);
             }
         }
     }
-    // Ctrl with a letter types a control character, which SDL's text input
-    // drops; the letter comes from the layout, the scan code from its key.
-    if ((key.mod & KMOD_CTRL) && !(key.mod & (KMOD_ALT | KMOD_MODE)) && key.sym >= SDLK_a &&
-        key.sym <= SDLK_z) {
-        const char letter = static_cast<char>(key.sym);
-        return KeyRecord{static_cast<std::uint8_t>(letter - 'a' + 1), key_for_char(letter).scan,
-                         key_final};
+    // Ctrl with a letter or a bracket types a control character, which SDL's
+    // text input drops; the key comes from the layout's symbol. Ctrl with Alt
+    // (AltGr on many layouts) types text.
+    if ((key.mod & KMOD_CTRL) && !(key.mod & (KMOD_ALT | KMOD_MODE)) && key.sym >= '[' &&
+        key.sym <= 'z') {
+        if (const PcCode code = pc_code_for_char(static_cast<char>(key.sym), Held::ctrl)) {
+            return key_record(code);
+        }
     }
     return std::nullopt;
 }

@@ -1,3 +1,4 @@
+// libtermkey keys to PC key records, modifiers included.
 #include "host/terminal/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,11 @@ TermKeyKey keysym(TermKeySym sym, int modifiers = 0) {
     return key;
 }
 
-TermKeyKey function(int number) {
+TermKeyKey function(int number, int modifiers = 0) {
     TermKeyKey key{};
     key.type = TERMKEY_TYPE_FUNCTION;
     key.code.number = number;
+    key.modifiers = modifiers;
     return key;
 }
 
@@ -45,9 +47,27 @@ TEST(TerminalKeys, Translation) {
         {"X", unicode('X'), {{'X', 0x2D, key_final}}},
         {"e acute", unicode(0xE9), {{0x82, 0x00, key_final}}},
         {"ctrl a", unicode('a', TERMKEY_KEYMOD_CTRL), {{0x01, 0x1E, key_final}}},
-        {"alt x: Escape then x",
-         unicode('x', TERMKEY_KEYMOD_ALT),
-         {keys::escape, {'x', 0x2D, key_final}}},
+        {"ctrl backslash", unicode('\\', TERMKEY_KEYMOD_CTRL), {{0x1C, 0x2B, key_final}}},
+        {"ctrl 1: no key on a PC", unicode('1', TERMKEY_KEYMOD_CTRL), {}},
+        // Alt+key is the PC's Alt code (character 00h, the key's scan code),
+        // never an Escape, which would end the demos.
+        {"alt x", unicode('x', TERMKEY_KEYMOD_ALT), {{0x00, 0x2D, extended}}},
+        {"alt p", unicode('p', TERMKEY_KEYMOD_ALT), {{0x00, 0x19, extended}}},
+        {"alt shift P", unicode('P', TERMKEY_KEYMOD_ALT), {{0x00, 0x19, extended}}},
+        {"alt 1: top row codes", unicode('1', TERMKEY_KEYMOD_ALT), {{0x00, 0x78, extended}}},
+        {"alt ctrl x: Alt wins",
+         unicode('x', TERMKEY_KEYMOD_ALT | TERMKEY_KEYMOD_CTRL),
+         {{0x00, 0x2D, extended}}},
+        {"alt e acute: the character",
+         unicode(0xE9, TERMKEY_KEYMOD_ALT),
+         {{0x82, 0x00, key_final}}},
+        {"alt enter", keysym(TERMKEY_SYM_ENTER, TERMKEY_KEYMOD_ALT), {{0x00, 0x1C, extended}}},
+        {"alt escape", keysym(TERMKEY_SYM_ESCAPE, TERMKEY_KEYMOD_ALT), {{0x00, 0x01, extended}}},
+        {"alt space", keysym(TERMKEY_SYM_SPACE, TERMKEY_KEYMOD_ALT), {keys::space}},
+        {"alt up", keysym(TERMKEY_SYM_UP, TERMKEY_KEYMOD_ALT), {{0x00, 0x98, extended}}},
+        {"ctrl right", keysym(TERMKEY_SYM_RIGHT, TERMKEY_KEYMOD_CTRL), {{0xE0, 0x74, extended}}},
+        {"alt F1", function(1, TERMKEY_KEYMOD_ALT), {{0x00, 0x68, extended}}},
+        {"shift F12", function(12, TERMKEY_KEYMOD_SHIFT), {{0x00, 0x88, extended}}},
         {"up", keysym(TERMKEY_SYM_UP), {keys::up}},
         {"left", keysym(TERMKEY_SYM_LEFT), {keys::left}},
         {"escape", keysym(TERMKEY_SYM_ESCAPE), {keys::escape}},

@@ -1,3 +1,4 @@
+// SDL key events to PC key records.
 #include "host/window/window_keys.hpp"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,14 @@ TEST(WindowKeys, KeyDown) {
         // On an AZERTY layout the key in the Q place types 'a'.
         {"ctrl a, AZERTY", SDL_SCANCODE_Q, SDLK_a, KMOD_RCTRL, KeyRecord{0x01, 0x1E, key_final}},
         {"ctrl alt c", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LALT, std::nullopt},
+        {"ctrl [", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL,
+         KeyRecord{0x1B, 0x1A, key_final}},
+        {"ctrl 1: text or nothing", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, std::nullopt},
+        {"shift F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, KeyRecord{0x00, 0x54, extended}},
+        {"alt left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT, KeyRecord{0x00, 0x9B, extended}},
+        {"ctrl keypad up, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_LCTRL,
+         KeyRecord{0x00, 0x8D, extended}},
+        {"alt keypad 4 composes a code", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_LALT, std::nullopt},
         {"shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The ways a terminal run ends or pauses besides a key, in a tmux server of
 # our own: the pane closed under the program, SIGQUIT, a stop (Ctrl+Z or
-# SIGTSTP) and a continue, TERM unset or unknown. Each must leave no core
-# and give the terminal back as it was (main screen, cursor shown, the same
-# stty settings).
+# SIGTSTP) and a continue, TERM unset or unknown; and Alt keys, which must
+# not end it. Each must leave no core and give the terminal back as it was
+# (main screen, cursor shown, the same stty settings).
 # Usage: tmux_exits.sh PROGRAM
 set -uo pipefail
 if ! command -v tmux >/dev/null; then
@@ -164,5 +164,27 @@ for term in - nonsense; do
     check "$what: Escape exits 0" status_is 0
     check "$what: the terminal is restored" restored
 done
+
+# Alt with a key at the picture (the terminal sends Escape and the key at
+# once): the PC's Alt code for the key, which the programs ignore, never an
+# Escape that would end the run. Nor is the run paused: Escape still ends it.
+running() { ! ended && picture_up; }
+while read -r keys; do
+    what="$keys at the picture"
+    start plain screen-256color
+    check "$what: a picture first" to_picture
+    # shellcheck disable=SC2086 # each key name of the row a word of its own
+    tm send-keys -t exits $keys
+    sleep 2
+    check "$what: the run keeps going" running
+    tm send-keys -t exits Escape
+    check "$what: Escape then ends the run" wait_for ended
+    check "$what: Escape exits 0" status_is 0
+    check "$what: the terminal is restored" restored
+done <<'CASES'
+M-p
+M-x
+M-Enter M-1 M-Up
+CASES
 
 checks_done "$name exits in tmux"

@@ -3,10 +3,11 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <sstream>
 #include <string_view>
 #include <utility>
+
+#include "platform/shown.hpp"
 
 namespace platform {
 
@@ -29,25 +30,15 @@ constexpr std::array<std::pair<std::string_view, host::PcKey>, 13> named_keys = 
     {"kp-right", host::PcKey::kp_right},
 }};
 
-// A word as it can be shown in one line of a terminal: control characters
-// and bytes outside ASCII as \xNN, so an error message never moves the cursor
-// or changes the terminal.
-std::string shown(const std::string& word) {
+}  // namespace
+
+std::string key_names() {
     std::string out;
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
+    for (const auto& [name, key] : named_keys) {
+        out += (out.empty() ? "" : ", ") + std::string(name);
     }
     return out;
 }
-
-}  // namespace
 
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
     script->steps.clear();
@@ -81,8 +72,7 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
         }
         if (!found) {
             *error = "unknown key '" + shown(word) +
-                     "' in key script: use one printable character, esc, space, enter, tab, "
-                     "backspace, up, down, left, right, kp-up, kp-down, kp-left, kp-right or +N";
+                     "' in key script: use one printable character, " + key_names() + " or +N";
             return false;
         }
     }

@@ -23,6 +23,9 @@ struct KeyScript {
     std::vector<ScriptStep> steps;
 };
 
+// The named keys a script may type, as a list: "esc, space, ..., kp-right".
+std::string key_names();
+
 // On a bad word, returns false and sets *error to a line naming it.
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error);
 

@@ -1,33 +1,312 @@
+// The options' table, and the parser and the --help layout that read it: an option's name,
+// value words, bounds and text are written here once.
 #include "platform/options.hpp"
 
 #include <charconv>
+#include <sstream>
+
+#include "platform/shown.hpp"
 
 namespace platform {
 
 namespace {
 
-bool ends_with(const std::string& s, const std::string& tail) {
+template <typename Enum>
+Choice choice(std::string_view word, Enum e) {
+    return {word, static_cast<int>(e)};
+}
+
+// The renderer's words: the table's --renderer and VGA_DEMOS_RENDERER read them.
+const std::vector<Choice>& renderer_words() {
+    using R = host::Renderer;
+    static const std::vector<Choice> words = {choice("auto", R::automatic), choice("gpu", R::gpu),
+                                              choice("software", R::software)};
+    return words;
+}
+
+bool ends_with(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+const Choice* find_choice(const std::vector<Choice>& choices, const std::string& word) {
+    for (const Choice& c : choices) {
+        if (c.word == word) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// "--display auto, window, terminal or none"; of two, "--clock real or --clock virtual".
+std::string choices_phrase(const OptionRow& row) {
+    const std::string name(row.name);
+    if (row.choices.size() == 2) {
+        return name + " " + std::string(row.choices[0].word) + " or " + name + " " +
+               std::string(row.choices[1].word);
+    }
+    std::string out = name;
+    for (std::size_t i = 0; i < row.choices.size(); ++i) {
+        out += i == 0 ? " " : i + 1 == row.choices.size() ? " or " : ", ";
+        out += row.choices[i].word;
+    }
+    return out;
+}
+
+// The one value check: empty when `value` suits the row, with *out filled; else the error line.
+std::string check_value(const OptionRow& row, const std::string& value, OptionValue* out) {
+    const std::string name(row.name);
+    const std::string noun(row.noun);
+    switch (row.kind) {
+        case ValueKind::none:
+            break;
+        case ValueKind::choice:
+            if (const Choice* c = find_choice(row.choices, value)) {
+                out->choice = c->code;
+                return "";
+            }
+            return "unknown " + noun + " '" + shown(value) + "': use " + choices_phrase(row);
+        case ValueKind::count: {
+            std::uint64_t n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec == std::errc{} && end == value.data() + value.size() && n >= row.min &&
+                (row.max == 0 || n <= row.max)) {
+                out->count = n;
+                return "";
+            }
+            return "bad " + noun + " '" + shown(value) + "': " + name + " takes a whole number " +
+                   (row.max == 0
+                        ? "above " + std::to_string(row.min - 1)
+                        : "from " + std::to_string(row.min) + " to " + std::to_string(row.max));
+        }
+        case ValueKind::path: {
+            const auto dot = row.placeholder.find('.');
+            if (dot != std::string_view::npos && !ends_with(value, row.placeholder.substr(dot))) {
+                return noun + " '" + shown(value) + "' must be a " +
+                       std::string(row.placeholder.substr(dot)) + " file: " + name + " " +
+                       std::string(row.placeholder);
+            }
+            out->path = value;
+            return "";
+        }
+        case ValueKind::script: {
+            std::string error;
+            parse_key_script(value, &out->script, &error);
+            return error;
+        }
+    }
+    return "";
+}
+
+const OptionRow* find_row(const std::string& name) {
+    for (const OptionRow& row : option_table()) {
+        if (name == row.name || (!row.short_name.empty() && name == row.short_name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Words filled greedily into lines of `width` columns; a word longer than a line has one of its
+// own, whole.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word, line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One entry of the option table's layout: the term indented by two, its text from
+// help_text_column on, beside the term when two spaces fit between them, else below it.
+std::string table_entry(const std::string& term, const std::string& text) {
+    const std::string indent(help_text_column, ' ');
+    std::string out = "  " + term;
+    const bool beside = 2 + term.size() + 2 <= help_text_column;
+    bool first = true;
+    for (const auto& line : wrapped(text, help_line_width - help_text_column)) {
+        if (first && beside) {
+            out += std::string(help_text_column - 2 - term.size(), ' ') + line + "\n";
+        } else {
+            out += (first ? "\n" : "") + indent + line + "\n";
+        }
+        first = false;
+    }
+    return first ? out + "\n" : out;
+}
+
+struct GroupLayout {
+    OptionGroup group;
+    std::string_view heading;  // "In a window:", or none
+    std::string_view key;      // a key the group's options bring, listed after them
+    std::string_view key_text;
+};
+
+constexpr GroupLayout groups[] = {
+    {OptionGroup::run, "", "", ""},
+    {OptionGroup::window, "In a window:", "", ""},
+    {OptionGroup::terminal, "In a terminal:", "Ctrl+L (a key)", "draws the whole picture again"},
+    {OptionGroup::about, "", "", ""},
+};
+
 }  // namespace
 
-bool parse_renderer(const std::string& word, host::Renderer* renderer) {
-    if (word == "auto") {
-        *renderer = host::Renderer::automatic;
-    } else if (word == "gpu") {
-        *renderer = host::Renderer::gpu;
-    } else if (word == "software") {
-        *renderer = host::Renderer::software;
-    } else {
-        return false;
+const std::vector<OptionRow>& option_table() {
+    using C = host::TerminalColours;
+    using D = DisplayKind;
+    using K = ClockKind;
+    using P = host::TerminalPixels;
+    static const std::vector<OptionRow> rows = {
+        {.name = "--display",
+         .kind = ValueKind::choice,
+         .choices = {choice("auto", D::automatic), choice("window", D::window),
+                     choice("terminal", D::terminal), choice("none", D::none)},
+         .noun = "display",
+         .text = "where to show it (auto: a window when a display is reachable, else this "
+                 "terminal)",
+         .store = [](Options& o, const OptionValue& v) { o.display = D(v.choice); }},
+        {.name = "--clock",
+         .kind = ValueKind::choice,
+         .choices = {choice("real", K::real), choice("virtual", K::virtual_)},
+         .noun = "clock",
+         .text = "real: the beam keeps wall-clock time (default with a display); virtual: time "
+                 "moves with the program's own port and memory accesses, runs as fast as the "
+                 "machine allows and gives the same frames on every run (default with --display "
+                 "none)",
+         .store = [](Options& o, const OptionValue& v) { o.clock = K(v.choice); }},
+        {.name = "--keys",
+         .kind = ValueKind::script,
+         .placeholder = "SCRIPT",
+         .text = "type these keys, in order: words separated by spaces, each one printable "
+                 "character, or " +
+                 key_names() + ", or +N to let N frames pass first",
+         .store = [](Options& o, const OptionValue& v) { o.keys = v.script; }},
+        {.name = "--frames",
+         .kind = ValueKind::count,
+         .placeholder = "N",
+         .noun = "frame count",
+         .min = 1,
+         .text = "type Escape after N displayed frames",
+         .store = [](Options& o, const OptionValue& v) { o.frames = v.count; }},
+        {.name = "--record",
+         .kind = ValueKind::path,
+         .placeholder = "FILE.gif",
+         .noun = "recording",
+         .text = "record the run as an animated GIF at the emulated speed",
+         .store = [](Options& o, const OptionValue& v) { o.record_gif = v.path; }},
+        {.name = "--frames-dir",
+         .kind = ValueKind::path,
+         .placeholder = "DIR",
+         .text = "write every displayed frame as DIR/000001.png, ...",
+         .store = [](Options& o, const OptionValue& v) { o.frames_dir = v.path; }},
+        {.name = "--screenshot",
+         .kind = ValueKind::path,
+         .placeholder = "FILE.png",
+         .noun = "screenshot",
+         .text = "write the last displayed frame",
+         .store = [](Options& o, const OptionValue& v) { o.screenshot_png = v.path; }},
+        {.name = "--trace-io",
+         .kind = ValueKind::path,
+         .placeholder = "FILE",
+         .text = "list every port-library call, one a line, in FILE, or on standard output "
+                 "when FILE is -",
+         .store = [](Options& o, const OptionValue& v) { o.trace_io = v.path; }},
+        {.name = "--stats",
+         .text = "at exit, print one line of frame statistics on standard error: loop frames, "
+                 "frames displayed, presented and dropped, the refresh rate, the mean and "
+                 "99th-percentile time between presents, and the CPU time used",
+         .store = [](Options& o, const OptionValue&) { o.stats = true; }},
+        {.name = "--fullscreen",
+         .text = "start full screen",
+         .group = OptionGroup::window,
+         .store = [](Options& o, const OptionValue&) { o.fullscreen = true; }},
+        {.name = "--scale",
+         .kind = ValueKind::count,
+         .placeholder = "N",
+         .noun = "scale",
+         .min = 1,
+         .max = max_scale,
+         .text = "a window of N times 320x240",
+         .default_text = "the largest that fits the desktop",
+         .group = OptionGroup::window,
+         .store = [](Options& o, const OptionValue& v) { o.scale = static_cast<int>(v.count); }},
+        {.name = "--renderer",
+         .kind = ValueKind::choice,
+         .choices = renderer_words(),
+         .noun = "renderer",
+         .text = "gpu: textures through the graphics driver; software: our own scaler into the "
+                 "window (auto: gpu unless the OpenGL driver is a software one; the environment "
+                 "variable VGA_DEMOS_RENDERER sets the default)",
+         .group = OptionGroup::window,
+         .store = [](Options& o, const OptionValue& v) { o.renderer = host::Renderer(v.choice); }},
+        {.name = "--screenshot-dir",
+         .kind = ValueKind::path,
+         .placeholder = "DIR",
+         .text = "where the screenshot key saves",
+         .default_text = "the current folder",
+         .group = OptionGroup::window,
+         .store = [](Options& o, const OptionValue& v) { o.screenshot_dir = v.path; }},
+        {.name = "--colors",
+         .kind = ValueKind::choice,
+         .choices = {choice("truecolor", C::truecolor), choice("256", C::indexed_256),
+                     choice("16", C::indexed_16), choice("8", C::indexed_8),
+                     choice("none", C::none)},
+         .noun = "colour count",
+         .text = "the colours to draw with",
+         .default_text = "what COLORTERM, TERM and the terminal database say the terminal has",
+         .group = OptionGroup::terminal,
+         .store = [](Options& o, const OptionValue& v) { o.colours = C(v.choice); }},
+        {.name = "--pixels",
+         .kind = ValueKind::choice,
+         .choices = {choice("auto", P::automatic), choice("cells", P::cells),
+                     choice("sixel", P::sixel), choice("kitty", P::kitty)},
+         .noun = "picture kind",
+         .text = "cells: two pixels a character cell; sixel or kitty: real pixels through that "
+                 "graphics protocol (auto: a protocol the terminal says it speaks, else cells)",
+         .group = OptionGroup::terminal,
+         .store = [](Options& o, const OptionValue& v) { o.pixels = P(v.choice); }},
+        {.name = "--help",
+         .short_name = "-h",
+         .text = "show this help and exit",
+         .group = OptionGroup::about,
+         .store = [](Options& o, const OptionValue&) { o.help = true; }},
+        {.name = "--version",
+         .text = "show the version and exit",
+         .group = OptionGroup::about,
+         .store = [](Options& o, const OptionValue&) { o.version = true; }},
+    };
+    return rows;
+}
+
+std::string value_words(const OptionRow& row) {
+    if (row.kind != ValueKind::choice) {
+        return std::string(row.placeholder);
     }
-    return true;
+    std::string out;
+    for (const Choice& c : row.choices) {
+        out += (out.empty() ? "" : "|") + std::string(c.word);
+    }
+    return out;
+}
+
+bool parse_renderer(const std::string& word, host::Renderer* renderer) {
+    const Choice* c = find_choice(renderer_words(), word);
+    if (c != nullptr) {
+        *renderer = host::Renderer(c->code);
+    }
+    return c != nullptr;
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -37,244 +316,77 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             has_value = true;
         }
-        if (name == "--help" || name == "-h" || name == "--version" || name == "--stats" ||
-            name == "--fullscreen") {
+        const OptionRow* row = find_row(name);
+        if (row == nullptr) {
+            r.error = "unknown option '" + shown(args[i]) + "': see --help";
+            return r;
+        }
+        if (row->kind == ValueKind::none) {
             if (has_value) {
                 r.error = "option " + name + " takes no value";
                 return r;
             }
-            (name == "--version"      ? o.version
-             : name == "--stats"      ? o.stats
-             : name == "--fullscreen" ? o.fullscreen
-                                      : o.help) = true;
+            row->store(r.options, {});
             continue;
         }
-        // The option's value: after '=' or the next word. Only a key script
-        // may be empty (no keys at all).
-        auto take_value = [&]() -> bool {
-            if (!has_value) {
-                if (i + 1 >= args.size()) {
-                    r.error = "option " + name + " needs a value: see --help";
-                    return false;
-                }
-                value = args[++i];
-            }
-            if (value.empty() && name != "--keys") {
-                r.error = "option " + name + " needs a value: see --help";
-                return false;
-            }
-            return true;
-        };
-        if (name == "--display") {
-            if (!take_value()) {
-                return r;
-            }
-            if (value == "auto") {
-                o.display = DisplayKind::automatic;
-            } else if (value == "window") {
-                o.display = DisplayKind::window;
-            } else if (value == "terminal") {
-                o.display = DisplayKind::terminal;
-            } else if (value == "none") {
-                o.display = DisplayKind::none;
-            } else {
-                r.error =
-                    "unknown display '" + value + "': use --display auto, window, terminal or none";
-                return r;
-            }
-        } else if (name == "--clock") {
-            if (!take_value()) {
-                return r;
-            }
-            if (value == "real") {
-                o.clock = ClockKind::real;
-            } else if (value == "virtual") {
-                o.clock = ClockKind::virtual_;
-            } else {
-                r.error = "unknown clock '" + value + "': use --clock real or --clock virtual";
-                return r;
-            }
-        } else if (name == "--keys") {
-            if (!take_value()) {
-                return r;
-            }
-            KeyScript script;
-            if (!parse_key_script(value, &script, &r.error)) {
-                return r;
-            }
-            o.keys = std::move(script);
-        } else if (name == "--frames") {
-            if (!take_value()) {
-                return r;
-            }
-            std::uint64_t n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc{} || end != value.data() + value.size() || n == 0) {
-                r.error = "bad frame count '" + value + "': --frames takes a whole number above 0";
-                return r;
-            }
-            o.frames = n;
-        } else if (name == "--record") {
-            if (!take_value()) {
-                return r;
-            }
-            if (!ends_with(value, ".gif")) {
-                r.error = "recording '" + value + "' must be a .gif file: --record FILE.gif";
-                return r;
-            }
-            o.record_gif = value;
-        } else if (name == "--frames-dir") {
-            if (!take_value()) {
-                return r;
-            }
-            o.frames_dir = value;
-        } else if (name == "--screenshot") {
-            if (!take_value()) {
-                return r;
-            }
-            if (!ends_with(value, ".png")) {
-                r.error = "screenshot '" + value + "' must be a .png file: --screenshot FILE.png";
-                return r;
-            }
-            o.screenshot_png = value;
-        } else if (name == "--trace-io") {
-            if (!take_value()) {
-                return r;
-            }
-            o.trace_io = value;
-        } else if (name == "--screenshot-dir") {
-            if (!take_value()) {
-                return r;
-            }
-            o.screenshot_dir = value;
-        } else if (name == "--scale") {
-            if (!take_value()) {
-                return r;
-            }
-            int n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc{} || end != value.data() + value.size() || n < 1 || n > max_scale) {
-                r.error = "bad scale '" + value + "': --scale takes a whole number from 1 to " +
-                          std::to_string(max_scale);
-                return r;
-            }
-            o.scale = n;
-        } else if (name == "--renderer") {
-            if (!take_value()) {
-                return r;
-            }
-            host::Renderer renderer{};
-            if (!parse_renderer(value, &renderer)) {
-                r.error = "unknown renderer '" + value + "': use --renderer auto, gpu or software";
-                return r;
-            }
-            o.renderer = renderer;
-        } else if (name == "--colors") {
-            if (!take_value()) {
-                return r;
-            }
-            using C = host::TerminalColours;
-            if (value == "truecolor") {
-                o.colours = C::truecolor;
-            } else if (value == "256") {
-                o.colours = C::indexed_256;
-            } else if (value == "16") {
-                o.colours = C::indexed_16;
-            } else if (value == "8") {
-                o.colours = C::indexed_8;
-            } else if (value == "none") {
-                o.colours = C::none;
-            } else {
-                r.error = "unknown colour count '" + value +
-                          "': use --colors truecolor, 256, 16, 8 or none";
-                return r;
-            }
-        } else if (name == "--pixels") {
-            if (!take_value()) {
-                return r;
-            }
-            using P = host::TerminalPixels;
-            if (value == "auto") {
-                o.pixels = P::automatic;
-            } else if (value == "cells") {
-                o.pixels = P::cells;
-            } else if (value == "sixel") {
-                o.pixels = P::sixel;
-            } else if (value == "kitty") {
-                o.pixels = P::kitty;
-            } else {
-                r.error = "unknown picture kind '" + value +
-                          "': use --pixels auto, cells, sixel or kitty";
-                return r;
-            }
-        } else {
-            r.error = "unknown option '" + args[i] + "': see --help";
+        // The value: after '=' or the next word. Only a key script may be empty (no keys).
+        if (!has_value && i + 1 < args.size()) {
+            value = args[++i];
+            has_value = true;
+        }
+        if (!has_value || (value.empty() && row->kind != ValueKind::script)) {
+            r.error = "option " + name + " needs a value: see --help";
             return r;
         }
+        OptionValue checked;
+        r.error = check_value(*row, value, &checked);
+        if (!r.error.empty()) {
+            return r;
+        }
+        row->store(r.options, checked);
     }
     return r;
 }
 
 std::string usage_text(const std::string& program, const std::string& summary) {
+    std::string options;
+    for (const GroupLayout& g : groups) {
+        options += "\n";
+        if (!g.heading.empty()) {
+            options += std::string(g.heading) + "\n";
+        }
+        for (const OptionRow& row : option_table()) {
+            if (row.group != g.group) {
+                continue;
+            }
+            std::string term = row.short_name.empty() ? "" : std::string(row.short_name) + ", ";
+            term += row.name;
+            if (row.kind != ValueKind::none) {
+                term += " " + value_words(row);
+            }
+            std::string text = row.text;
+            if (!row.default_text.empty()) {
+                text += " (default: " + std::string(row.default_text) + ")";
+            }
+            options += table_entry(term, text);
+        }
+        if (!g.key.empty()) {
+            options += table_entry(std::string(g.key), std::string(g.key_text));
+        }
+    }
     return "Usage: " + program + " [OPTION]...\n" + summary +
            "\n"
            "\n"
            "With no options the demo runs as it always has: the banner, a key to start,\n"
            "then full screen until Escape. The options below choose where the picture\n"
-           "goes and let a run be scripted and recorded.\n"
-           "\n"
-           "  --display auto|window|terminal|none\n"
-           "                     where to show it (auto: a window when a display is\n"
-           "                     reachable, else this terminal)\n"
-           "  --clock real|virtual\n"
-           "                     real: the beam keeps wall-clock time (default with a\n"
-           "                     display); virtual: time moves with the program's own\n"
-           "                     port and memory accesses, runs as fast as the machine\n"
-           "                     allows and gives the same frames on every run (default\n"
-           "                     with --display none)\n"
-           "  --keys SCRIPT      type these keys, in order: words separated by spaces,\n"
-           "                     each one printable character, or esc, space, enter,\n"
-           "                     tab, backspace, up, down, left, right, kp-up, kp-down,\n"
-           "                     kp-left, kp-right, or +N to let N frames pass first\n"
-           "  --frames N         type Escape after N displayed frames\n"
-           "  --record FILE.gif  record the run as an animated GIF at the emulated speed\n"
-           "  --frames-dir DIR   write every displayed frame as DIR/000001.png, ...\n"
-           "  --screenshot FILE.png\n"
-           "                     write the last displayed frame\n"
-           "  --trace-io FILE    list every port-library call, one a line\n"
-           "  --stats            at exit, print one line of frame statistics: loop frames,\n"
-           "                     frames presented and dropped, the refresh rate, the\n"
-           "                     mean and 99th-percentile time between presents, CPU\n"
-           "\n"
-           "In a window:\n"
-           "  --fullscreen       start full screen\n"
-           "  --scale N          a window of N times 320x240 (default: the largest\n"
-           "                     that fits the desktop)\n"
-           "  --renderer auto|gpu|software\n"
-           "                     gpu: textures through the graphics driver; software:\n"
-           "                     our own scaler into the window (auto: gpu unless the\n"
-           "                     OpenGL driver is a software one; the environment\n"
-           "                     variable VGA_DEMOS_RENDERER sets the default)\n"
-           "  --screenshot-dir DIR\n"
-           "                     where the screenshot key saves (default: the current\n"
-           "                     folder)\n"
-           "\n"
-           "In a terminal:\n"
-           "  --colors truecolor|256|16|8|none\n"
-           "                     the colours to draw with (default: what COLORTERM,\n"
-           "                     TERM and the terminal database say the terminal has)\n"
-           "  --pixels auto|cells|sixel|kitty\n"
-           "                     cells: two pixels a character cell; sixel or kitty:\n"
-           "                     real pixels through that graphics protocol (auto: a\n"
-           "                     protocol the terminal says it speaks, else cells)\n"
-           "  Ctrl+L (a key)     draws the whole picture again\n"
-           "\n"
-           "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n"
+           "goes and let a run be scripted and recorded.\n" +
+           options +
            "\n"
            "Headless (--display none), a wait for a key that the script does not answer\n"
            "gets Enter, and the run ends: after --frames N, else once the key script is\n"
-           "done, else after 300 frames.\n"
+           "done, else after " +
+           std::to_string(headless_default_frames) +
+           " frames.\n"
            "\n"
            "Window keys (never passed to the demo): Alt+Enter or F11 full screen on/off;\n"
            "Pause or Alt+P pause and resume the whole machine; F12 or Ctrl+F5 save the\n"

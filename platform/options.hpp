@@ -1,10 +1,13 @@
-// The platform's command line, the same for both programs. With no arguments
-// a program runs exactly as it would have on its own machine.
+// The platform's command line, the same for both programs, and the one table of its options
+// that the parser, its errors and --help are all made from (the manual pages and the shell
+// completion are made from --help). With no arguments a program runs exactly as it would have
+// on its own machine.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.hpp"
@@ -37,6 +40,53 @@ struct Options {
 
 // Headless runs without --keys or --frames stop after this many frames.
 inline constexpr std::uint64_t headless_default_frames = 300;
+// The largest --scale: 320x240 enlarged to 5120x3840.
+inline constexpr int max_scale = 16;
+
+// What an option takes, and so how its value is checked.
+enum class ValueKind {
+    none,    // a flag: "--stats"; "--stats=yes" is refused
+    choice,  // one of its words: "--display none"
+    count,   // a whole number within the row's bounds
+    path,    // a file or folder; a placeholder FILE.ext requires that extension
+    script,  // a key script, the one value that may be empty
+};
+
+struct Choice {
+    std::string_view word;
+    int code;  // the enumerator the word stands for
+};
+
+// A value that passed its row's check, for the row's store.
+struct OptionValue {
+    int choice = 0;
+    std::uint64_t count = 0;
+    std::string path;
+    KeyScript script;
+};
+
+// Where --help lists an option: each group is a block of its own.
+enum class OptionGroup { run, window, terminal, about };
+
+struct OptionRow {
+    std::string_view name = {};        // "--display"
+    std::string_view short_name = {};  // "-h", or empty
+    ValueKind kind = ValueKind::none;
+    // "N", "FILE.gif", "DIR", "SCRIPT"; a choice shows its words instead.
+    std::string_view placeholder = {};
+    std::vector<Choice> choices = {};
+    std::string_view noun = {};          // a bad value's name in errors: "display", "frame count"
+    std::uint64_t min = 0, max = 0;      // a count's bounds; max 0: none
+    std::string text = {};               // what --help says, one line; the layout wraps it
+    std::string_view default_text = {};  // shown as "(default: ...)" after the text, if any
+    OptionGroup group = OptionGroup::run;
+    void (*store)(Options&, const OptionValue&) = nullptr;
+};
+
+// Every option, in the order --help lists them.
+const std::vector<OptionRow>& option_table();
+// "auto|window|terminal|none" for a choice, else the placeholder; empty for a flag.
+std::string value_words(const OptionRow& row);
 
 struct ParseResult {
     Options options;
@@ -46,8 +96,11 @@ struct ParseResult {
 ParseResult parse_options(const std::vector<std::string>& args);
 // "auto", "gpu" or "software"; false for anything else.
 bool parse_renderer(const std::string& word, host::Renderer* renderer);
-// The largest --scale: 320x240 enlarged to 5120x3840.
-inline constexpr int max_scale = 16;
+
+// --help. Option texts are wrapped at spaces only, never cut, to lines of at most
+// help_line_width columns, starting in help_text_column.
+inline constexpr std::size_t help_line_width = 79;
+inline constexpr std::size_t help_text_column = 21;
 std::string usage_text(const std::string& program, const std::string& summary);
 
 }  // namespace platform

@@ -33,6 +33,20 @@ for args in "--bogus" "--display tv" "--frames many" "--keys sideways" "--record
     check "'$args' prints nothing on stdout" test -z "$out"
 done
 
+# A line break, carriage return or escape in a value is shown as \xNN: the error stays one
+# line and moves no cursor.
+shown_escaped() {  # shown_escaped ESCAPED: one line, holding ESCAPED, with no control byte
+    [[ $(printf '%s\n' "$err" | wc -l) == 1 && $err == *"$1"* && $err != *[$'\r\e\t']* ]]
+}
+for case in $'--display=tv\nnone:tv\\x0anone' $'--colors=12\r:12\\x0d' $'--frames=9\n9:9\\x0a9' \
+    $'--record=a\nb.mp4:a\\x0ab.mp4' $'--scale=\e[2J:\\x1b[2J' $'--bogus\r:--bogus\\x0d' \
+    $'--renderer=g\tpu:g\\x09pu' $'--screenshot=x\\\n.gif:x\\x5c\\x0a.gif'; do
+    arg=${case%:*}
+    run "$arg"
+    check "$(printf %q "$arg") exits 2" test "$status" = 2
+    check "$(printf %q "$arg") is one line showing '${case##*:}'" shown_escaped "${case##*:}"
+done
+
 run --help
 check "--help exits 0" test "$status" = 0
 check "--help explains the options" grep -q -- "--frames-dir DIR" "$work/out"

@@ -55,4 +55,10 @@ for xy in "139 80" "180 100" "160 79" "160 120" "0 0" "319 199"; do
     # shellcheck disable=SC2086
     check "black at $xy" test "$(pixel $xy)" = 0,0,0
 done
+
+# The smallest program in docs/architecture.md ("Adding a program") is this folder's main.cpp.
+awk '/^## Adding a program/ { on = 1 } on && /^```cpp$/ { copy = 1; next } copy && /^```$/ { exit }
+     copy { print }' "$source_dir/docs/architecture.md" >"$work/doc_main.cpp"
+check "docs/architecture.md shows hello/main.cpp as it is" \
+    cmp -s "$work/doc_main.cpp" "$source_dir/tests/program_folder/hello/main.cpp"
 checks_done program_folder

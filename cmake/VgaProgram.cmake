@@ -3,8 +3,8 @@
 #   add_vga_program(NAME SOURCES... [ICON_KEYS KEYS] [ICON_AREA X Y WIDTH HEIGHT])
 #
 # and the top CMakeLists.txt adds the folder with one add_subdirectory line. That makes
-#   - NAME_lib, the program's own code as a library, so that tests can run it on a fresh machine
-#     (one of the sources defines `this_program`, display/program.hpp);
+#   - NAME_lib, the program's own code as an object library, so that tests can run it on a fresh
+#     machine (one of the sources defines `this_program`, display/program.hpp);
 #   - NAME, the executable: the platform's process start over NAME_lib;
 #   - its system files, made at build time from the program itself and installed with it: the
 #     manual page (from `NAME --help` and the folder's manual.txt), the bash completion (from
@@ -47,7 +47,9 @@ function(add_vga_program name)
         endif()
     endforeach()
 
-    add_library(${name}_lib STATIC ${sources})
+    # Objects, not an archive: every binary that links it gets all of them, `this_program`
+    # included, which the display layer reads even where nothing else names it (a benchmark).
+    add_library(${name}_lib OBJECT ${sources})
     target_include_directories(${name}_lib PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_lib PUBLIC display)
     vga_warnings(${name}_lib)

@@ -33,7 +33,7 @@ out=$work/build/hello/system_files
 check "a manual page" test -s "$out/hello.6.gz"
 check "a bash completion" test -s "$out/completion/hello"
 check "icons" test -s "$out/icons/48x48/apps/hello.png"
-check "the library for its tests" test -s "$work/build/hello/libhello_lib.a"
+check "the library for its tests" test -s "$work/build/hello/CMakeFiles/hello_lib.dir/main.cpp.o"
 
 timeout 60 "$work/build/hello/hello" --display none --frames 3 --screenshot "$work/shot.png" \
     </dev/null >"$work/out" 2>"$work/err"

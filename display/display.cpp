@@ -28,8 +28,8 @@ void planar_mode_on() {
         // offset: byte mode steps twice this a row, so 50h gives 160 bytes
         crtc_write(0x13, static_cast<std::uint32_t>(layout.row_bytes / 2));
     }
-    fill_bytes(display.frame_buffer, 0,
-               layout.clear_bytes);  // all planes enabled: clears four at once
+    // All planes enabled: one fill clears four at once.
+    fill_bytes(display.frame_buffer, 0, layout.clear_bytes);
 }
 
 void timing_320x240() {

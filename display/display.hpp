@@ -1,5 +1,7 @@
 // The planar display layer: unchained 256-colour addressing, the row width
-// and timing each program needs, a draw page and a view start.
+// and timing each program needs, a draw page and a view start. One build
+// serves every program: the row width, clear size and offset register come
+// from the running program's layout (display/layout.hpp).
 #pragma once
 
 #include <cstdint>

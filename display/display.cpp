@@ -1,6 +1,9 @@
+// The planar display layer: the mode, timing, page and view operations,
+// put_pixel and the palette upload, in the layout of the program that runs.
 #include "display/display.hpp"
 
 display_state display;
+const display_layout* display_layout_in_use = &this_program.layout;
 
 namespace {
 
@@ -9,7 +12,9 @@ namespace {
 void sequencer_write(std::uint32_t index, std::uint32_t value) {
     port_out16(0x3C4, value * 256 + index);
 }
-void crtc_write(std::uint32_t index, std::uint32_t value) { port_out16(0x3D4, value * 256 + index); }
+void crtc_write(std::uint32_t index, std::uint32_t value) {
+    port_out16(0x3D4, value * 256 + index);
+}
 
 }  // namespace
 
@@ -18,10 +23,13 @@ void planar_mode_on() {
     crtc_write(0x17, 0xE3);       // mode control: byte addressing
     crtc_write(0x14, 0x00);       // underline location: doubleword addressing off
     sequencer_write(0x02, 0x0F);  // map mask: all four planes
-    if constexpr (sets_offset_register) {
-        crtc_write(0x13, 0x50);  // offset: 80 words, 160 bytes a row
+    const display_layout& layout = *display_layout_in_use;
+    if (layout.sets_offset_register) {
+        // offset: byte mode steps twice this a row, so 50h gives 160 bytes
+        crtc_write(0x13, static_cast<std::uint32_t>(layout.row_bytes / 2));
     }
-    fill_bytes(display.frame_buffer, 0, clear_bytes);  // all planes enabled: clears four at once
+    // All planes enabled: one fill clears four at once.
+    fill_bytes(display.frame_buffer, 0, layout.clear_bytes);
 }
 
 void timing_320x240() {
@@ -41,10 +49,12 @@ void timing_320x240() {
 
 void clear_all_planes() {
     sequencer_write(0x02, 0x0F);
-    fill_bytes(display.frame_buffer, 0, clear_bytes);
+    fill_bytes(display.frame_buffer, 0, display_layout_in_use->clear_bytes);
 }
 
-void set_draw_base(std::int32_t offset) { display.draw_base = offset; }
+void set_draw_base(std::int32_t offset) {
+    display.draw_base = offset;
+}
 
 void set_view_start(std::uint32_t offset) {
     display.view_start = offset;
@@ -54,24 +64,36 @@ void set_view_start(std::uint32_t offset) {
     port_out8(0x3D5, offset & 0xFF);
 }
 
-void set_draw_page(std::int32_t page) { set_draw_base(page * display.page_height * row_bytes); }
+namespace {
+
+std::int32_t page_offset(std::int32_t page) {
+    return page * display.page_height * display_layout_in_use->row_bytes;
+}
+
+}  // namespace
+
+void set_draw_page(std::int32_t page) {
+    set_draw_base(page_offset(page));
+}
 
 void show_page(std::int32_t page) {
-    set_view_start(static_cast<std::uint32_t>(page * display.page_height * row_bytes));
+    set_view_start(static_cast<std::uint32_t>(page_offset(page)));
 }
 
 void set_view(std::int32_t page, std::int32_t offset) {
-    set_view_start(static_cast<std::uint32_t>(page * display.page_height * row_bytes + offset));
+    set_view_start(static_cast<std::uint32_t>(page_offset(page) + offset));
 }
 
 void put_pixel(std::int32_t x, std::int32_t y, std::int32_t colour) {
-    const std::int32_t address = y * 80 + x / 4 + display.draw_base;  // x / 4 truncates toward zero
+    // x / 4 truncates toward zero.
+    const std::int32_t address = y * display_layout_in_use->row_bytes + x / 4 + display.draw_base;
     port_out8(0x3C4, 0x02);          // sequencer index: map mask
     port_out8(0x3C5, 1 << (x & 3));  // the one plane holding column x
     display.frame_buffer[address] = static_cast<std::uint8_t>(colour);
 }
 
-void load_palette(const std::uint8_t* rgb, std::int32_t first, std::int32_t count, std::int32_t wait) {
+void load_palette(const std::uint8_t* rgb, std::int32_t first, std::int32_t count,
+                  std::int32_t wait) {
     if (display.palette_port_state == 0) {
         display.palette_port_state = -1;
         if (grant_ports(0x3C8, 0x3C9) == 0 && grant_ports(0x3DA, 0x3DA) == 0) {

@@ -1,20 +1,19 @@
-// The display layout, fixed per program when it is built: the build compiles
-// the display layer once for each program with DISPLAY_LAYOUT_WARPFIELD or
-// DISPLAY_LAYOUT_TILEPAN.
+// A program's display layout: the width of a row in each plane, how much the
+// clears zero, and whether the CRTC's offset register is set to that width.
+// Each program gives its own in `this_program` (display/program.hpp) and the one
+// display layer reads it at run time.
 #pragma once
 
 #include <cstdint>
 
-#if defined(DISPLAY_LAYOUT_WARPFIELD)
-// 320 pixels a row: the offset register keeps the 40 words of the mode set.
-inline constexpr std::int32_t row_bytes = 80;
-inline constexpr std::uint32_t clear_bytes = 64000;
-inline constexpr bool sets_offset_register = false;
-#elif defined(DISPLAY_LAYOUT_TILEPAN)
-// 640 pixels a row, over the whole 64 KiB of every plane.
-inline constexpr std::int32_t row_bytes = 160;
-inline constexpr std::uint32_t clear_bytes = 65536;
-inline constexpr bool sets_offset_register = true;
-#else
-#error "define DISPLAY_LAYOUT_WARPFIELD or DISPLAY_LAYOUT_TILEPAN"
-#endif
+struct display_layout {
+    // Bytes a row in one plane: four pixels a byte, one in each plane.
+    std::int32_t row_bytes;
+    // Bytes zeroed from frame_buffer by planar_mode_on and clear_all_planes, in
+    // all four planes at once.
+    std::uint32_t clear_bytes;
+    // Whether planar_mode_on writes CRTC 13h (offset) := row_bytes / 2. In byte
+    // mode the CRTC steps twice the offset from row to row (FreeVGA, CR13), so
+    // without it a row stays the 80 bytes of mode 13h's 28h.
+    bool sets_offset_register;
+};

@@ -17,14 +17,14 @@ using SEL = std::uint16_t;
 
 #pragma pack(push, 1)
 struct VIOMODEINFO {
-    USHORT cb;      // bytes of the record the caller filled: 12 up to vres, 13 with fmt_ID
-    UCHAR fbType;   // 1: not monochrome, 2: graphics
-    UCHAR color;    // bits per pixel
-    USHORT col;     // text columns
-    USHORT row;     // text rows
-    USHORT hres;    // pixels across
-    USHORT vres;    // pixels down
-    UCHAR fmt_ID;   // attribute format, 0
+    USHORT cb;     // bytes of the record the caller filled: 12 up to vres, 13 with fmt_ID
+    UCHAR fbType;  // 1: not monochrome, 2: graphics
+    UCHAR color;   // bits per pixel
+    USHORT col;    // text columns
+    USHORT row;    // text rows
+    USHORT hres;   // pixels across
+    USHORT vres;   // pixels down
+    UCHAR fmt_ID;  // attribute format, 0
     UCHAR attrib;
     ULONG buf_addr;
     ULONG buf_length;
@@ -34,9 +34,9 @@ struct VIOMODEINFO {
 };
 
 struct VIOPHYSBUF {
-    ULONG pBuf;     // physical address of the buffer wanted
-    ULONG cb;       // its length
-    SEL asel[2];    // returned selectors, 64 KiB each
+    ULONG pBuf;   // physical address of the buffer wanted
+    ULONG cb;     // its length
+    SEL asel[2];  // returned selectors, 64 KiB each
 };
 
 struct KBDINFO {

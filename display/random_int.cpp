@@ -1,3 +1,4 @@
+// The runtime's random numbers: a linear congruential generator seeded with 1.
 #include "display/runtime.hpp"
 
 std::uint32_t random_seed = 1;

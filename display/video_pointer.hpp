@@ -50,7 +50,9 @@ private:
     video_pointer p_;
 };
 
-inline video_pointer::byte_ref video_pointer::operator*() const { return byte_ref(*this); }
+inline video_pointer::byte_ref video_pointer::operator*() const {
+    return byte_ref(*this);
+}
 inline video_pointer::byte_ref video_pointer::operator[](std::int32_t i) const {
     return byte_ref(*this + i);
 }

@@ -181,7 +181,7 @@ std::string man_page(const HelpText& help, const std::vector<ManSection>& extras
                      const std::string& version, const std::string& date) {
     std::ostringstream out;
     out << ".\\\" Made at build time from `" << help.program
-        << " --help` and packaging/man/: edit those, not this.\n";
+        << " --help` and its folder's manual.txt: edit those, not this.\n";
     out << ".TH " << upper(help.program) << " 6 \"" << date << "\" \"" << help.program << " "
         << version << "\" \"Games Manual\"\n";
 

@@ -4,13 +4,15 @@
 
 #include "display/display.hpp"
 #include "tests/support/machine_fixture.hpp"
+#include "warpfield/layout.hpp"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // A machine in mode 13h with the window handle set, as start-up leaves it
-// just before the display layer takes over.
+// just before the display layer takes over. The layer is in the layout of the
+// program linked in: warpfield's.
 struct Display : testing::Test {
     test_support::FreshMachine m;
     void SetUp() override {
@@ -21,12 +23,18 @@ struct Display : testing::Test {
     }
 };
 
+TEST_F(Display, WorksInTheRunningProgramsLayout) {
+    EXPECT_EQ(display_layout_in_use, &this_program.layout);
+    EXPECT_EQ(this_program.layout.row_bytes, warpfield_layout.row_bytes);
+    EXPECT_EQ(this_program.layout.clear_bytes, warpfield_layout.clear_bytes);
+}
+
 TEST_F(Display, PlanarModeOnUnchainsAndClears) {
     fill_bytes(display.frame_buffer, 0x55, 65536);  // chained: every plane gets every 4th byte
     m.calls.clear();
     planar_mode_on();
-    EXPECT_EQ(m.trace_lines(), (Lines{"out16 3c4 0604", "out16 3d4 e317", "out16 3d4 0014",
-                                      "out16 3c4 0f02"}));
+    EXPECT_EQ(m.trace_lines(),
+              (Lines{"out16 3c4 0604", "out16 3d4 e317", "out16 3d4 0014", "out16 3c4 0f02"}));
     const auto& planes = m.adapter().planes();
     for (unsigned p = 0; p < 4; ++p) {
         for (std::uint32_t o : {0u, 1u, 4u, 32000u, 63999u}) {
@@ -125,8 +133,8 @@ TEST_F(Display, LoadPaletteRejectsBadRangesWithoutAnyAccess) {
     struct Case {
         std::int32_t first, count;
     };
-    for (const Case& c : {Case{0, 0}, Case{256, 1}, Case{-1, 1}, Case{200, 57}, Case{0, -5},
-                          Case{1, 0x7FFFFFFF}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{256, 1}, Case{-1, 1}, Case{200, 57}, Case{0, -5}, Case{1, 0x7FFFFFFF}}) {
         SCOPED_TRACE(testing::Message() << c.first << ", " << c.count);
         load_palette(rgb.data(), c.first, c.count, 1);
         EXPECT_TRUE(m.calls.empty());

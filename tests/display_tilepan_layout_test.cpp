@@ -1,19 +1,30 @@
-// The display layer in tilepan's layout: 160-byte rows over all 64 KiB.
+// The display layer in tilepan's layout (160-byte rows over all 64 KiB), in the
+// same binary as warpfield's: the layer reads the layout at run time.
 #include <gtest/gtest.h>
 
 #include "display/display.hpp"
 #include "tests/support/machine_fixture.hpp"
+#include "tilepan/layout.hpp"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(TilepanLayout, PlanarModeOnSetsTheOffsetAndClearsEverything) {
+// A machine in mode 13h with the window handle set, the layer switched to
+// tilepan's layout for the test and back to the program's after it.
+struct TilepanLayout : testing::Test {
     test_support::FreshMachine m;
-    display = display_state{};
-    m.machine().set_mode_13h();
-    display.frame_buffer = video_pointer::window();
-    m.calls.clear();
+    void SetUp() override {
+        display = display_state{};
+        display_layout_in_use = &tilepan_layout;
+        m.machine().set_mode_13h();
+        display.frame_buffer = video_pointer::window();
+        m.calls.clear();
+    }
+    void TearDown() override { display_layout_in_use = &this_program.layout; }
+};
+
+TEST_F(TilepanLayout, PlanarModeOnSetsTheOffsetAndClearsEverything) {
     planar_mode_on();
     EXPECT_EQ(m.trace_lines(), (Lines{"out16 3c4 0604", "out16 3d4 e317", "out16 3d4 0014",
                                       "out16 3c4 0f02", "out16 3d4 5013"}));
@@ -24,7 +35,7 @@ TEST(TilepanLayout, PlanarModeOnSetsTheOffsetAndClearsEverything) {
     EXPECT_EQ(display.page_height, 200);
 }
 
-TEST(TilepanLayout, PagesAndViews) {
+TEST_F(TilepanLayout, PagesAndViews) {
     struct Case {
         const char* name;
         void (*act)();
@@ -39,14 +50,23 @@ TEST(TilepanLayout, PagesAndViews) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_support::FreshMachine m;
-        display = display_state{};
+        m.calls.clear();
         c.act();
         EXPECT_EQ(display.view_start, c.view_start);
         EXPECT_EQ(m.trace_lines(), (Lines{"out8 3d4 0c", c.high, "out8 3d4 0d", c.low}));
     }
     set_draw_page(1);
     EXPECT_EQ(display.draw_base, 32000);
+}
+
+// A pixel row is the layout's row: (5, 2) is 2 x 160 + 1 bytes in, not 2 x 80 + 1.
+TEST_F(TilepanLayout, PutPixelStepsTheLayoutsRowWidth) {
+    planar_mode_on();
+    m.calls.clear();
+    put_pixel(5, 2, 7);
+    EXPECT_EQ(m.trace_lines(), (Lines{"out8 3c4 02", "out8 3c5 02"}));
+    EXPECT_EQ(m.adapter().planes().at(1, 321), 7);
+    EXPECT_EQ(m.adapter().planes().at(1, 161), 0);
 }
 
 }  // namespace

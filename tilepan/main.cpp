@@ -1,4 +1,5 @@
 #include "display/program.hpp"
+#include "tilepan/layout.hpp"
 #include "tilepan/tilepan.hpp"
 
 namespace {
@@ -15,4 +16,5 @@ const program_info this_program = {
     "Glide a 320x200 view over a 640x400 map of 32x32 tiles by moving the VGA start address\n"
     "alone: arrow keys steer, Space stops, Escape ends.",
     main_routine,
+    tilepan_layout,
 };

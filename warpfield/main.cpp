@@ -1,4 +1,5 @@
 #include "display/program.hpp"
+#include "warpfield/layout.hpp"
 #include "warpfield/warpfield.hpp"
 
 namespace {
@@ -15,4 +16,5 @@ const program_info this_program = {
     "Fly through a spinning two-layer starfield: 320x240 unchained VGA, two pages flipped\n"
     "at the vertical retrace.",
     main_routine,
+    warpfield_layout,
 };

@@ -2,8 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include "display/display.hpp"
+#include "display/program.hpp"
 #include "platform/machine.hpp"
 #include "vga/adapter.hpp"
+#include "warpfield/layout.hpp"
+
+// The display layer works in the running program's layout: here warpfield's, the
+// program that draws with put_pixel. No program runs.
+const program_info this_program = {"adapter_bench", "", nullptr, warpfield_layout};
 
 namespace {
 

@@ -26,6 +26,7 @@ struct Events {
     bool screenshot = false;
 
     void merge(Events more);
+    bool empty() const { return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot; }
 };
 
 class Host {

@@ -81,8 +81,10 @@ public:
     virtual void suspend_from_signal() {}
     virtual void resume_from_signal() {}
 
-    // Text held while the picture owned the terminal; the platform writes it
-    // to standard output after shutdown(). Empty for other hosts.
+    // Text held while the picture owned the terminal and not yet written;
+    // the platform writes it to standard output after shutdown(). Empty for
+    // other hosts, and for the terminal, whose shutdown() writes it after the
+    // restore itself, with the same bound as the restore.
     virtual std::string held_output() { return {}; }
 
     // The machine is paused (true) or running again (false): a host with a

@@ -139,6 +139,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
     bool video_initialised_ = false;
+    Display* x_display_ = nullptr;  // on X
     WindowWake wake_;
     std::unique_ptr<WindowInput> input_;
     std::unique_ptr<WindowTitle> title_;
@@ -344,6 +345,7 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
         x_window = info.info.x11.window;
+        x_display_ = info.info.x11.display;
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     input_ = std::make_unique<WindowInput>(x_window);
@@ -358,6 +360,13 @@ void WindowHost::close_window() {
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
+    }
+    if (x_display_) {
+        // The errors of a window destroyed from outside (BadWindow for our
+        // own destroy, say) are taken now by our handler: SDL puts Xlib's
+        // default one back as it quits, which would exit() on this thread.
+        XSync(x_display_, False);
+        x_display_ = nullptr;
     }
     if (video_initialised_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

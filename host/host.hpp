@@ -111,9 +111,11 @@ struct HostOptions {
     bool fullscreen = false;  // start full screen
     int scale = 0;            // window of scale x 320x240; 0: the largest that fits
     Renderer renderer = Renderer::automatic;
-    // Called, from any thread, when the display goes away for good, just
-    // before the process ends with status 1: leave no partial file behind.
-    // Only async-signal-safe work.
+    // Called on the program's thread (inside present, pump, wait or
+    // shutdown) when the display has gone away for good, just before the host
+    // says so in one line and ends the process with status 1: leave no
+    // partial file behind. The window's own thread only reports the loss, so
+    // nothing else writes an output meanwhile.
     void (*display_lost)() = nullptr;
     TerminalColours colours = TerminalColours::automatic;  // the terminal's colours
     TerminalPixels pixels = TerminalPixels::automatic;     // the terminal's picture kind

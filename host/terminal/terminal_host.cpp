@@ -292,7 +292,10 @@ void TerminalHost::choose_style(const HostOptions& options) {
 
 TerminalHost::~TerminalHost() {
     shutdown();
-    picture_.reset();
+    picture_.reset();  // its worker writes to out_fd_ until it ends
+    if (out_fd_ != output_fd) {
+        ::close(out_fd_);
+    }
     if (termkey_) {
         // Writes libtermkey's own keypad reset and leaves termios alone
         // (NOTERMIOS); shutdown() has already restored the settings.

@@ -25,7 +25,10 @@ std::size_t write_within(int fd, const char* data, std::size_t size, int timeout
 // What could not be written now is left to a child process of our own,
 // which writes it when the terminal reads again (or gives up after
 // give_up_s seconds, or when the terminal hangs up) while this process ends.
-// Called with the terminal's settings already restored.
+// Standard output and error, where they are this terminal, are turned into
+// a pipe to that child, so the process's last lines follow in order and
+// writing them never waits for the terminal. Called with the terminal's
+// settings already restored, once.
 // Two pieces, written one after the other (the restore, then held text).
 void write_when_read(int fd, const char* first, std::size_t first_size, const char* then,
                      std::size_t then_size, unsigned give_up_s);

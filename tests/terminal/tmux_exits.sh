@@ -169,10 +169,10 @@ done
 
 # A terminal that stops reading (its tmux server stopped: nobody reads the
 # pty): SIGINT ends the run within a few seconds at most (it never waits on
-# the terminal), with the frames kept; once the terminal reads again it is
-# given back as it was. Standard error goes to a file, so that only the
-# picture's writes meet the stopped terminal.
-start plain screen-256color "--frames-dir \"$work/fd\" 2>\"$work/err\""
+# the terminal, not even for its last line on standard error), with the
+# frames kept; once the terminal reads again it is given back as it was, and
+# the last line follows.
+start plain screen-256color "--frames-dir \"$work/fd\""
 check "a terminal that stops reading: a picture first" to_picture
 server=$(tm display -p '#{pid}')
 kill -STOP "$server"
@@ -188,9 +188,10 @@ kill -CONT "$server"
 check "a terminal that stops reading: the run ended" wait_for ended
 check "a terminal that stops reading: exit 130" status_is 130
 check "a terminal that stops reading: the frames kept, none partial" \
-    bash -c "compgen -G '$work/fd/*.png' >/dev/null && ! compgen -G '$work/fd/*.partial' &&
-        grep -q 'stopped by SIGINT; kept' '$work/err'"
+    bash -c "compgen -G '$work/fd/*.png' >/dev/null && ! compgen -G '$work/fd/*.partial'"
 check "a terminal that stops reading: restored once it reads again" wait_for restored
+check "a terminal that stops reading: then the last line" wait_for pane_joined_has "stopped by SIGINT; kept"
+
 rm -rf "$work/fd"
 
 # --pixels sixel forced on a terminal without sixel (tmux answers the device

@@ -26,6 +26,7 @@ struct Events {
     bool screenshot = false;
 
     void merge(Events more);
+    bool empty() const { return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot; }
 };
 
 class Host {
@@ -80,8 +81,10 @@ public:
     virtual void suspend_from_signal() {}
     virtual void resume_from_signal() {}
 
-    // Text held while the picture owned the terminal; the platform writes it
-    // to standard output after shutdown(). Empty for other hosts.
+    // Text held while the picture owned the terminal and not yet written;
+    // the platform writes it to standard output after shutdown(). Empty for
+    // other hosts, and for the terminal, whose shutdown() writes it after the
+    // restore itself, with the same bound as the restore.
     virtual std::string held_output() { return {}; }
 
     // The machine is paused (true) or running again (false): a host with a
@@ -108,9 +111,11 @@ struct HostOptions {
     bool fullscreen = false;  // start full screen
     int scale = 0;            // window of scale x 320x240; 0: the largest that fits
     Renderer renderer = Renderer::automatic;
-    // Called, from any thread, when the display goes away for good, just
-    // before the process ends with status 1: leave no partial file behind.
-    // Only async-signal-safe work.
+    // Called on the program's thread (inside present, pump, wait or
+    // shutdown) when the display has gone away for good, just before the host
+    // says so in one line and ends the process with status 1: leave no
+    // partial file behind. The window's own thread only reports the loss, so
+    // nothing else writes an output meanwhile.
     void (*display_lost)() = nullptr;
     TerminalColours colours = TerminalColours::automatic;  // the terminal's colours
     TerminalPixels pixels = TerminalPixels::automatic;     // the terminal's picture kind

@@ -165,6 +165,40 @@ TerminalPixels choose_pixels(const TerminalSays& s, const TerminalAnswers& a,
     return TerminalPixels::cells;
 }
 
+TerminalPixels check_forced_pixels(TerminalPixels forced, const TerminalSays& says,
+                                   const TerminalAnswers& answers, std::string* note) {
+    const bool has_sixel = says.chafa_sixel || answers.sixel;
+    const bool has_kitty = says.chafa_kitty || answers.kitty;
+    if ((forced == TerminalPixels::sixel && has_sixel) ||
+        (forced == TerminalPixels::kitty && has_kitty) ||
+        (forced != TerminalPixels::sixel && forced != TerminalPixels::kitty)) {
+        return forced;
+    }
+    TerminalPixels instead = TerminalPixels::cells;
+    if (forced == TerminalPixels::sixel && has_kitty) {
+        instead = TerminalPixels::kitty;
+    } else if (forced == TerminalPixels::kitty && has_sixel) {
+        instead = TerminalPixels::sixel;
+    }
+    const char* name = forced == TerminalPixels::sixel ? "sixel" : "kitty";
+    const char* instead_name = instead == TerminalPixels::kitty   ? "kitty"
+                               : instead == TerminalPixels::sixel ? "sixel"
+                                                                  : "cells";
+    std::string why;
+    if (forced == TerminalPixels::sixel) {
+        why = answers.device_attributes
+                  ? "the terminal's device attributes have no sixel (attribute 4)"
+                  : "the terminal did not answer the sixel query (device attributes)";
+    } else {
+        why = "the terminal did not answer the kitty graphics query";
+    }
+    *note = "--pixels " + std::string(name) + ": " + why + ", so the picture is drawn in " +
+            instead_name + " instead; use --pixels auto here, or a terminal with " +
+            (forced == TerminalPixels::sixel ? "sixel (foot, WezTerm, xterm -ti vt340)"
+                                             : "kitty graphics (kitty, WezTerm, Konsole)");
+    return instead;
+}
+
 TerminalAnswers ask_terminal(int in_fd, int out_fd, bool ask_kitty, int timeout_ms) {
     using Clock = std::chrono::steady_clock;
     TerminalAnswers answers;

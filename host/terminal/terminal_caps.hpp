@@ -51,6 +51,13 @@ TerminalColours choose_colours(const TerminalSays& says);
 TerminalPixels choose_pixels(const TerminalSays& says, const TerminalAnswers& answers,
                              bool cell_size_known);
 
+// A protocol forced with --pixels, checked against the terminal: kept when its
+// answers or chafa's database say it has it; otherwise the other protocol if
+// it has that, else cells, with *note set to one line saying so and what to
+// use instead. A forced `cells` or `automatic` is returned as it is.
+TerminalPixels check_forced_pixels(TerminalPixels forced, const TerminalSays& says,
+                                   const TerminalAnswers& answers, std::string* note);
+
 }  // namespace host
 
 namespace host {

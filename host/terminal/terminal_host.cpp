@@ -2,6 +2,12 @@
 // shows the picture with chafa's character art on the alternate screen. Keys
 // are read raw (no echo, no line editing) from the start through libtermkey;
 // Ctrl-C still raises SIGINT, which the platform handles.
+//
+// The program's thread never waits on the terminal for long: the picture is
+// written by a worker, and what this thread writes itself (the restore, the
+// text held meanwhile) goes through a non-blocking descriptor of our own with
+// a bound. A terminal that stops reading gets the rest from a child process
+// when it reads again, while the run ends as asked.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -27,8 +33,8 @@
 #include "host/host.hpp"
 #include "host/terminal/terminal_caps.hpp"
 #include "host/terminal/terminal_keys.hpp"
+#include "host/terminal/terminal_output.hpp"
 #include "host/terminal/terminal_picture.hpp"
-#include "host/terminal/write_all.hpp"
 
 namespace host {
 namespace {
@@ -61,6 +67,12 @@ constexpr char resume_keypad[] = "\x1b[?1h\x1b=";
 // A sixel or kitty string cut short by a signal would swallow what follows:
 // the string terminator ends it first.
 constexpr std::string_view end_string = "\x1b\\";
+
+// How long a restore, a stop or a continue waits for a terminal that is not
+// reading before it leaves the rest to a child process or drops it.
+constexpr int restore_timeout_ms = 200;
+// How long that child waits for the terminal to read again.
+constexpr unsigned restore_child_give_up_s = 3600;
 
 // TERM when it is not set.
 constexpr char fallback_term[] = "vt100";
@@ -129,12 +141,18 @@ public:
     const PresentLog& present_log() const override { return log_; }
 
 private:
-    void restore();
+    void restore(std::string_view then = {});
     void choose_style(const HostOptions& options);
+    std::size_t write_bounded(std::string_view bytes);
     void read_keys(Events& out, bool input_ready);
     void notice_resize();
 
     TermKey* termkey_ = nullptr;
+    std::string title_;
+    // Our own non-blocking descriptor of the terminal: every write of ours
+    // (and the worker's) goes through it. Standard output when it cannot be
+    // opened again, which then blocks as it always did.
+    int out_fd_ = output_fd;
     struct termios saved_termios_ {};
     struct termios raw_termios_ {};
     struct sigaction saved_sigwinch_ {};
@@ -173,7 +191,14 @@ bool TerminalHost::open(const HostOptions& options, std::string* why) {
         return false;
     };
     if (!same_terminal(input_fd, output_fd)) {
-        return fail("standard input and output are not the same terminal");
+        return fail(
+            "--display terminal: standard input and output are not the same terminal (one is "
+            "redirected or not a terminal); run it in a terminal without redirecting them, or "
+            "use --display window or --display none");
+    }
+    title_ = options.title;
+    if (const int fd = open_terminal_output(); fd >= 0) {
+        out_fd_ = fd;
     }
     // Without TERM the key reader has no description to read and gives up
     // the whole process; an unknown name is fine (it falls back to the
@@ -238,7 +263,7 @@ void TerminalHost::choose_style(const HostOptions& options) {
     const bool can_ask = says.term != "linux" && says.term != "dumb";
     TerminalAnswers answers;
     if (can_ask) {
-        answers = ask_terminal(input_fd, output_fd, true, query_timeout_ms);
+        answers = ask_terminal(input_fd, out_fd_, true, query_timeout_ms);
         typed_early_ = answers.other;
     }
     struct winsize ws {};
@@ -253,8 +278,12 @@ void TerminalHost::choose_style(const HostOptions& options) {
     if (options.pixels == TerminalPixels::automatic) {
         style_.pixels = choose_pixels(says, answers, size_known);
     } else {
-        style_.pixels = options.pixels;
-        if (!size_known) {
+        std::string note;
+        style_.pixels = check_forced_pixels(options.pixels, says, answers, &note);
+        if (!note.empty()) {
+            std::fprintf(stderr, "%s: %s\n", options.title.c_str(), note.c_str());
+        }
+        if (style_.pixels != TerminalPixels::cells && !size_known) {
             style_.cell_width_px = assumed_cell_w_px;
             style_.cell_height_px = assumed_cell_h_px;
         }
@@ -263,7 +292,10 @@ void TerminalHost::choose_style(const HostOptions& options) {
 
 TerminalHost::~TerminalHost() {
     shutdown();
-    picture_.reset();
+    picture_.reset();  // its worker writes to out_fd_ until it ends
+    if (out_fd_ != output_fd) {
+        ::close(out_fd_);
+    }
     if (termkey_) {
         // Writes libtermkey's own keypad reset and leaves termios alone
         // (NOTERMIOS); shutdown() has already restored the settings.
@@ -274,25 +306,44 @@ TerminalHost::~TerminalHost() {
 // A stop signal arriving halfway would find the steps claimed and skip them,
 // then end the process with the terminal half restored: hold those signals
 // until the restore is done.
+// The text the program printed while the picture was up follows the restore
+// here, through the same bounded writes; the platform gets none back.
 void TerminalHost::shutdown() {
     const HeldSignals held;
-    restore();
+    const bool first = !shut_down_.load();
+    restore(first ? std::string_view(held_) : std::string_view());
+    if (first) {
+        held_.clear();
+    }
     if (picture_) {
         log_ = picture_->log();
     }
 }
 
-// Only async-signal-safe calls (write, tcflush, tcsetattr, sigaction,
-// nanosleep) on data prepared in advance: the platform calls this from its
-// signal handlers.
-void TerminalHost::restore() {
+std::size_t TerminalHost::write_bounded(std::string_view bytes) {
+    return write_within(out_fd_, bytes.data(), bytes.size(), restore_timeout_ms);
+}
+
+// Only async-signal-safe calls (write, poll, tcflush, tcsetattr, sigaction,
+// nanosleep, fork) on data prepared in advance: the platform calls this from
+// its signal handlers. `then` is written after the restore sequence.
+void TerminalHost::restore(std::string_view then) {
     shut_down_.store(true);
     const bool keypad = keypad_changed_.exchange(false);
+    std::string_view sequence;
     if (screen_owned_.exchange(false)) {
         picture_->silence();  // no more pictures after the restore sequence
-        write_all(output_fd, restore_sequence_.data(), restore_sequence_.size());
+        // Nothing of the picture reached the terminal: its screen is as it
+        // was, and clearing it would lose the banner.
+        sequence = picture_->started() ? std::string_view(restore_sequence_)
+                                       : std::string_view(restore_keypad);
     } else if (keypad) {
-        write_all(output_fd, restore_keypad, sizeof restore_keypad - 1);
+        sequence = restore_keypad;
+    }
+    const std::size_t sequence_written = write_bounded(sequence);
+    std::size_t then_written = 0;
+    if (sequence_written == sequence.size()) {
+        then_written = write_bounded(then);
     }
     if (termios_changed_.exchange(false)) {
         ::tcflush(input_fd, TCIFLUSH);  // keys typed at the picture are not for the shell
@@ -300,6 +351,14 @@ void TerminalHost::restore() {
     }
     if (sigwinch_installed_.exchange(false)) {
         ::sigaction(SIGWINCH, &saved_sigwinch_, nullptr);
+    }
+    // A terminal not reading now may read again once we are gone: what it
+    // has not taken is left to a child to write then.
+    sequence.remove_prefix(sequence_written);
+    then.remove_prefix(then_written);
+    if (!sequence.empty() || !then.empty()) {
+        write_when_read(out_fd_, sequence.data(), sequence.size(), then.data(), then.size(),
+                        restore_child_give_up_s);
     }
 }
 
@@ -312,12 +371,15 @@ void TerminalHost::suspend_from_signal() {
     }
     if (screen_owned_.load()) {
         picture_->hold();
-        write_all(output_fd, restore_sequence_.data(), restore_sequence_.size());
+        if (picture_->started()) {
+            write_bounded(restore_sequence_);
+        }
     } else if (keypad_changed_.load()) {
-        write_all(output_fd, restore_keypad, sizeof restore_keypad - 1);
+        write_bounded(restore_keypad);
     }
+    // TCSANOW, not TCSADRAIN: a terminal that is not reading would never drain.
     if (termios_changed_.load()) {
-        ::tcsetattr(input_fd, TCSADRAIN, &saved_termios_);
+        ::tcsetattr(input_fd, TCSANOW, &saved_termios_);
     }
 }
 
@@ -328,13 +390,15 @@ void TerminalHost::resume_from_signal() {
         return;
     }
     if (termios_changed_.load()) {
-        ::tcsetattr(input_fd, TCSADRAIN, &raw_termios_);
+        ::tcsetattr(input_fd, TCSANOW, &raw_termios_);
     }
     if (keypad_changed_.load()) {
-        write_all(output_fd, resume_keypad, sizeof resume_keypad - 1);
+        write_bounded(resume_keypad);
     }
     if (screen_owned_.load()) {
-        write_all(output_fd, enter_picture.data(), enter_picture.size());
+        if (picture_->started()) {
+            write_bounded(enter_picture);
+        }
         picture_->release();
         resumed_.store(true);
     }
@@ -379,8 +443,9 @@ bool TerminalHost::begin_graphics(std::string* why) {
     sigwinch_installed_.store(::sigaction(SIGWINCH, &action, &saved_sigwinch_) == 0);
 
     std::fflush(stdout);  // whatever the platform printed goes to the main screen
-    write_all(output_fd, enter_picture.data(), enter_picture.size());
-    picture_ = std::make_unique<TerminalPicture>(output_fd, style_);
+    // The worker takes the terminal to the picture's screen with its first
+    // picture: this thread writes nothing here.
+    picture_ = std::make_unique<TerminalPicture>(out_fd_, style_, std::string(enter_picture));
     if (style_.pixels != TerminalPixels::cells) {
         restore_sequence_ = end_string;
         restore_sequence_ += picture_->erase_sequence();

@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "host/terminal/half_cells.hpp"
-#include "host/terminal/write_all.hpp"
+#include "host/terminal/terminal_output.hpp"
 
 namespace host {
 namespace {
 
-// How long silence() lets a write in progress finish before giving up on it.
+// How long silence() waits for a write in progress to stop; it stops within
+// the writer's slice of a few milliseconds.
 constexpr int silence_wait_ms = 500;
 
 // Cells are about twice as tall as wide when the terminal does not say.
@@ -23,8 +24,8 @@ constexpr int assumed_cell_w = 1, assumed_cell_h = 2;
 
 }  // namespace
 
-TerminalPicture::TerminalPicture(int output_fd, PictureStyle style)
-    : fd_(output_fd), style_(style) {
+TerminalPicture::TerminalPicture(int output_fd, PictureStyle style, std::string first)
+    : fd_(output_fd), style_(style), first_(std::move(first)) {
     if (style_.pixels == TerminalPixels::sixel || style_.pixels == TerminalPixels::kitty) {
         pixels_ = std::make_unique<PixelPicture>(style_.pixels);
     }
@@ -38,11 +39,9 @@ TerminalPicture::TerminalPicture(int output_fd, PictureStyle style)
 }
 
 TerminalPicture::~TerminalPicture() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_one();
+    stop_.store(true);
+    cut_.store(true);
+    mailbox_.wake_drawing();
     worker_.join();
 }
 
@@ -51,48 +50,33 @@ const char* TerminalPicture::erase_sequence() const {
 }
 
 void TerminalPicture::show(const vga::Frame& frame) {
-    {
-        std::lock_guard lock(mutex_);
-        // Field by field, so that the pixel buffer's memory is reused.
-        pending_.width = frame.width;
-        pending_.height = frame.height;
-        pending_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-        pending_.palette = frame.palette;
-        pending_.dac6 = frame.dac6;
-        pending_.aspect_x = std::max(frame.aspect_x, 1);
-        pending_.aspect_y = std::max(frame.aspect_y, 1);
-        if (has_pending_) {
-            log_.dropped();  // replaced before the worker took it
-        }
-        has_pending_ = true;
-    }
-    wake_.notify_one();
+    mailbox_.put(frame);
 }
 
 void TerminalPicture::redraw() {
-    {
-        std::lock_guard lock(mutex_);
-        redraw_requested_ = true;
-    }
-    wake_.notify_one();
+    redraw_requested_.store(true);
+    mailbox_.wake_drawing();
 }
 
-// The worker announces a write (writing_) before it checks silenced_; silence()
-// sets silenced_ before it checks writing_. Both sequentially consistent, so
-// either the worker sees silenced_ and does not write, or silence() sees the
-// write and waits for it.
+// The worker announces a write (writing_) before it checks cut_; silence()
+// and hold() set cut_ before they check writing_. Both sequentially
+// consistent, so either the worker sees cut_ and does not write, or they see
+// the write and wait for it to stop, which it does at its next slice.
 void TerminalPicture::silence() {
     silenced_.store(true);
+    cut_.store(true);
     wait_for_write();
 }
 
 void TerminalPicture::hold() {
     held_.store(true);
+    cut_.store(true);
     wait_for_write();
 }
 
 void TerminalPicture::release() {
     held_.store(false);
+    cut_.store(silenced_.load() || stop_.load());
 }
 
 void TerminalPicture::wait_for_write() {
@@ -102,10 +86,16 @@ void TerminalPicture::wait_for_write() {
     }
 }
 
+// A picture cut short (silenced, held) leaves an escape sequence open; the
+// restore sequence, or the full redraw after a hold, closes it.
 void TerminalPicture::write_out() {
     writing_.store(true);
-    if (!silenced_.load() && !held_.load()) {
-        write_all(fd_, out_.data(), out_.size());
+    if (!cut_.load()) {
+        if (!started_.load()) {
+            started_.store(true);
+            write_within(fd_, first_.data(), first_.size(), -1, &cut_);
+        }
+        write_within(fd_, out_.data(), out_.size(), -1, &cut_);
     }
     writing_.store(false);
 }
@@ -113,26 +103,22 @@ void TerminalPicture::write_out() {
 // No pause between pictures: the write of one picture returns when the
 // terminal has taken it, and by then the next frame is usually waiting.
 void TerminalPicture::run() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || has_pending_ || redraw_requested_; });
-        if (stop_) {
+        mailbox_.wait_for_work();
+        if (stop_.load()) {
             return;
         }
-        const bool fresh = std::exchange(has_pending_, false);
-        const bool clear = std::exchange(redraw_requested_, false);
+        const bool fresh = mailbox_.take(&current_);
+        const bool clear = redraw_requested_.exchange(false);
         if (fresh) {
-            std::swap(pending_, current_);
+            current_.aspect_x = std::max(current_.aspect_x, 1);
+            current_.aspect_y = std::max(current_.aspect_y, 1);
         }
-        lock.unlock();
         if (!current_.pixels.empty() && !silenced_.load()) {
             draw(current_, fresh, clear);
         }
-        lock.lock();
         if (fresh) {
-            log_.presented(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
+            mailbox_.presented();
         }
     }
 }

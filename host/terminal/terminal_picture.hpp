@@ -1,21 +1,22 @@
 // The picture on a terminal, drawn on a worker thread so that the program
-// never waits for the terminal. Every frame the program presents is drawn as
-// soon as the terminal has taken the one before; when the terminal takes
-// output slower than frames come, the newest frame replaces the one waiting
-// and nothing queues. Each picture is one synchronised update (DEC private
-// mode 2026), so a terminal that knows the mode never shows half of one; in
-// character cells it holds only the cells that changed.
+// never waits for the terminal. Every frame the program presents goes through
+// the frame mailbox and is drawn as soon as the terminal has taken the one
+// before; when the terminal takes output slower than frames come, the newest
+// frame replaces the one waiting and nothing queues. Each picture is one
+// synchronised update (DEC private mode 2026), so a terminal that knows the
+// mode never shows half of one; in character cells it holds only the cells
+// that changed. A terminal that stops reading holds up only the worker, and
+// only until it is silenced, held or stopped.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/frame_mailbox.hpp"
 #include "host/host.hpp"
 #include "host/present_log.hpp"
 #include "host/terminal/cell_screen.hpp"
@@ -38,8 +39,9 @@ inline constexpr char end_update[] = "\x1b[?2026l";
 
 class TerminalPicture {
 public:
-    // Draws on output_fd (the terminal, already on its alternate screen).
-    TerminalPicture(int output_fd, PictureStyle style);
+    // Draws on output_fd (the terminal, non-blocking), after writing
+    // `first` (what takes the terminal to the picture's screen).
+    TerminalPicture(int output_fd, PictureStyle style, std::string first);
     ~TerminalPicture();
     TerminalPicture(const TerminalPicture&) = delete;
     TerminalPicture& operator=(const TerminalPicture&) = delete;
@@ -52,9 +54,14 @@ public:
     void redraw();
 
     // Stops all writing to the terminal: once this returns, the worker writes
-    // nothing more. A write in progress is let finish (up to half a second).
-    // Async-signal-safe: atomics and nanosleep only.
+    // nothing more. A write in progress stops within a few milliseconds, cut
+    // short if the terminal is not taking it. Async-signal-safe: atomics and
+    // nanosleep only.
     void silence();
+
+    // Whether any of `first` may have reached the terminal: the screen is
+    // then the picture's, and wants restoring.
+    bool started() const { return started_.load(); }
 
     // The terminal is lent to the shell while the process is stopped: hold()
     // stops writing as silence() does, release() lets the worker write again.
@@ -66,10 +73,7 @@ public:
     const char* erase_sequence() const;
 
     // What reached the terminal so far.
-    PresentLog log() {
-        std::lock_guard lock(mutex_);
-        return log_;
-    }
+    PresentLog log() const { return mailbox_.log(); }
 
 private:
     void run();
@@ -79,18 +83,17 @@ private:
 
     const int fd_;
     const PictureStyle style_;
+    const std::string first_;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    vga::Frame pending_;             // guarded by mutex_
-    bool has_pending_ = false;       // guarded by mutex_
-    bool redraw_requested_ = false;  // guarded by mutex_
-    bool stop_ = false;              // guarded by mutex_
-    PresentLog log_;                 // guarded by mutex_
-
+    FrameMailbox mailbox_;
+    std::atomic<bool> redraw_requested_{false};
+    std::atomic<bool> stop_{false};
     std::atomic<bool> silenced_{false};
     std::atomic<bool> held_{false};
     std::atomic<bool> writing_{false};
+    // Any of silenced, held or stopped: what cuts a write short.
+    std::atomic<bool> cut_{false};
+    std::atomic<bool> started_{false};
 
     // The worker's own.
     vga::Frame current_;

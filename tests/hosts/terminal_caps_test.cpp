@@ -123,5 +123,49 @@ TEST(TerminalCaps, PixelsOnlyWhereTheTerminalDrawsThemAndTheCellSizeIsKnown) {
     EXPECT_EQ(terminal_queries(true).rfind("\x1b[c"), terminal_queries(true).size() - 3);
 }
 
+// A forced protocol the terminal does not confirm falls back to what it has,
+// with one line that says why and what to use; a confirmed one is kept.
+TEST(TerminalCaps, AForcedProtocolTheTerminalLacksFallsBackWithOneLine) {
+    struct Case {
+        const char* what;
+        P forced;
+        bool answered, sixel, kitty, chafa_sixel;
+        P expected;
+        const char* note_has;  // empty: no note
+    };
+    const Case cases[] = {
+        {"sixel, no answer at all", P::sixel, false, false, false, false, P::cells,
+         "did not answer the sixel query"},
+        {"sixel, answered without 4", P::sixel, true, false, false, false, P::cells,
+         "no sixel (attribute 4)"},
+        {"sixel where only kitty answers", P::sixel, true, false, true, false, P::kitty,
+         "drawn in kitty instead"},
+        {"kitty where only sixel answers", P::kitty, true, true, false, false, P::sixel,
+         "drawn in sixel instead"},
+        {"kitty, no answer", P::kitty, false, false, false, false, P::cells,
+         "did not answer the kitty graphics query"},
+        {"sixel answered", P::sixel, true, true, false, false, P::sixel, ""},
+        {"sixel from chafa's database", P::sixel, false, false, false, true, P::sixel, ""},
+        {"cells forced", P::cells, false, false, false, false, P::cells, ""},
+    };
+    for (const Case& c : cases) {
+        TerminalSays says;
+        says.chafa_sixel = c.chafa_sixel;
+        TerminalAnswers answers;
+        answers.device_attributes = c.answered;
+        answers.sixel = c.sixel;
+        answers.kitty = c.kitty;
+        std::string note;
+        EXPECT_EQ(check_forced_pixels(c.forced, says, answers, &note), c.expected) << c.what;
+        if (*c.note_has) {
+            EXPECT_NE(note.find(c.note_has), std::string::npos) << c.what << ": " << note;
+            EXPECT_NE(note.find("use --pixels auto"), std::string::npos) << c.what;
+            EXPECT_EQ(note.find('\n'), std::string::npos) << c.what;
+        } else {
+            EXPECT_TRUE(note.empty()) << c.what << ": " << note;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -33,6 +33,7 @@ wait_for() {  # up to a minute: sanitizer builds are slow
 
 pane() { tm capture-pane -p -e -t exits; }
 pane_has() { pane | grep -q -- "$1"; }
+pane_joined_has() { tm capture-pane -p -J -t exits | grep -q -- "$1"; }  # across wrapped lines
 pane_matches() { pane | grep -Eq -- "$1"; }
 ended() { [[ -s $work/status ]]; }
 status_is() { [[ $(cat "$work/status") == "$1" ]]; }
@@ -51,8 +52,9 @@ picture_up() { screen_is "1 0" && pane_matches '▀|▄|█|[[;](38|48);'; }
 #           the script, which keeps stty as it is then and waits for the
 #           file 'go' before it brings the program back with fg;
 #   hangup  the shell outlives the pane's end to keep the status.
-# TERM is the terminal's name, or '-' for none at all.
-start() {  # start MODE TERM
+# TERM is the terminal's name, or '-' for none at all. ARGS, when given, is
+# shell text after --display terminal (more options, a redirection).
+start() {  # start MODE TERM [ARGS]
     tm kill-server 2>/dev/null
     runs=$((runs + 1))
     socket="exits-$name-$$-$runs"
@@ -63,7 +65,7 @@ start() {  # start MODE TERM
         echo "trap : INT HUP"
         [[ $1 == jobs ]] && echo "set -m"
         echo "stty -g >'$work/stty.before'"
-        echo "sh -c 'echo \$\$ >\"\$0\"; exec $env_term \"\$2\" --display terminal' '$work/pid' '$2' '$program'"
+        echo "sh -c 'echo \$\$ >\"\$0\"; exec $env_term \"\$2\" --display terminal ${3:-}' '$work/pid' '$2' '$program'"
         if [[ $1 == jobs ]]; then
             echo "stty -g >'$work/stty.stopped'"
             echo "while [ ! -e '$work/go' ]; do sleep 0.1; done"
@@ -186,5 +188,51 @@ M-p
 M-x
 M-Enter M-1 M-Up
 CASES
+
+# A terminal that stops reading (its tmux server stopped: nobody reads the
+# pty): SIGINT ends the run within a few seconds at most (it never waits on
+# the terminal, not even for its last line on standard error), with the
+# frames kept; once the terminal reads again it is given back as it was, and
+# the last line follows.
+start plain screen-256color "--frames-dir \"$work/fd\""
+check "a terminal that stops reading: a picture first" to_picture
+server=$(tm display -p '#{pid}')
+kill -STOP "$server"
+sleep 3 # the pictures fill what the pty holds (tens of kilobytes)
+kill -INT "$(cat "$work/pid")"
+gone() { ! kill -0 "$(cat "$work/pid")" 2>/dev/null; }
+for ((i = 0; i < 30; i++)); do
+    gone && break
+    sleep 0.1
+done
+check "a terminal that stops reading: SIGINT ends the run at once" gone
+kill -CONT "$server"
+check "a terminal that stops reading: the run ended" wait_for ended
+check "a terminal that stops reading: exit 130" status_is 130
+check "a terminal that stops reading: the frames kept, none partial" \
+    bash -c "compgen -G '$work/fd/*.png' >/dev/null && ! compgen -G '$work/fd/*.partial'"
+check "a terminal that stops reading: restored once it reads again" wait_for restored
+check "a terminal that stops reading: then the last line" wait_for pane_joined_has "stopped by SIGINT; kept"
+
+rm -rf "$work/fd"
+
+# --pixels sixel forced on a terminal without sixel (tmux answers the device
+# attributes itself, without 4): one line says so and what to use instead,
+# and the picture is drawn in cells.
+start plain screen-256color "--pixels sixel"
+check "--pixels sixel without sixel: one line says so" \
+    wait_for pane_joined_has "no sixel (attribute 4), so the picture is drawn in cells instead; use"
+check "--pixels sixel without sixel: a picture in cells" to_picture
+tm send-keys -t exits Escape
+check "--pixels sixel without sixel: Escape exits 0" wait_for ended
+check "--pixels sixel without sixel: exit 0" status_is 0
+check "--pixels sixel without sixel: the terminal is restored" restored
+
+# Standard input not the terminal: one line that names the fix.
+"$program" --display terminal </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "input not a terminal: exit 1 (got $status)" test "$status" = 1
+check "input not a terminal: one line with the fix" \
+    bash -c "[[ \$(wc -l <'$work/err') == 1 ]] && grep -q 'not the same terminal.*use --display window or --display none' '$work/err'"
 
 checks_done "$name exits in tmux"

@@ -3,8 +3,11 @@
 # the window shows the banner as the adapter scans it out headless; a key starts; the picture captured from
 # the X server is the frame the program shows (paused, then saved with the
 # screenshot key); Escape exits 0; closing the window at the banner and during
-# the loop exits 0; and a window made slow on purpose (50 ms more for every
-# present) holds the program back not at all.
+# the loop exits 0, and so does the window destroyed by another client, with
+# its outputs finished; a window made slow on purpose (50 ms more for every
+# present) holds the program back not at all; and a lost display (the X
+# server gone, or our connection killed) ends the run with nothing left
+# half-written.
 #
 # Usage: window_test.sh PROGRAM TOOLS_DIR
 set -uo pipefail
@@ -117,6 +120,21 @@ sleep 1
 finish
 check "closing the window in the loop exits 0 (got $status)" test "$status" = 0
 
+# Destroyed from outside (xdotool windowclose destroys the window, with no
+# WM_DELETE_WINDOW first): the run ends as a closed window does, exit 0 with
+# the recording and the frames finished, never running on windowless.
+start --record "$work/closed.gif" --frames-dir "$work/closed-frames"
+wait_for "$work/out" "Any Key"
+key x
+sleep 1
+xdotool windowclose "$window"
+finish
+check "the window destroyed from outside exits 0 (got $status)" test "$status" = 0
+check "the window destroyed from outside: the recording is finished" \
+    bash -c "[[ \$(head -c 6 '$work/closed.gif') == GIF89a ]] && ! compgen -G '$work/closed.gif.*'"
+check "the window destroyed from outside: the frames are kept, none partial" \
+    bash -c "compgen -G '$work/closed-frames/*.png' >/dev/null && ! compgen -G '$work/closed-frames/*.partial'"
+
 # A slow window: every present takes 50 ms more, so most frames are dropped,
 # yet the program's loop sees every retrace and Escape still works.
 VGA_DEMOS_TEST_PRESENT_DELAY_MS=50 start --stats
@@ -134,17 +152,26 @@ echo "slow window: $stats"
 check "a slow window: the loop keeps the emulated rate" test $((loops * 100)) -ge $((displayed * 60))
 check "a slow window: most frames are dropped, not queued" test $((presented * 2)) -lt "$displayed"
 
-# The X server goes away mid-run, ten times: each time one line, exit 1 within
-# a second, nothing half-written.
+# The display goes away mid-run, ten times, while a recording and a frames
+# folder are written: the X server killed, or (every third round) our
+# connection to it killed by another client. Each time one line, exit 1
+# within a second, and nothing left: not a frame, not a partial file (the
+# clean-up is the program's thread's alone, so no frame write races it).
 for round in $(seq 10); do
-    start --record "$work/lost.gif"
+    rm -rf "$work/lost-frames"
+    start --record "$work/lost.gif" --frames-dir "$work/lost-frames"
     wait_for "$work/out" "Any Key"
     key x
     sleep 0.5
-    # From the moment the server is gone (it may take a while to shut down).
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null
-    killed_at=$(date +%s%N)
+    if ((round % 3 == 0)); then
+        xdotool windowkill "$window"
+        killed_at=$(date +%s%N)
+    else
+        # From the moment the server is gone (it may take a while to shut down).
+        kill "$xvfb"
+        wait "$xvfb" 2>/dev/null
+        killed_at=$(date +%s%N)
+    fi
     while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - killed_at < 10000000000)); do
         sleep 0.02
     done
@@ -154,8 +181,9 @@ for round in $(seq 10); do
     check "lost display $round: ended within a second (took $took_ms ms)" test "$took_ms" -lt 1000
     check "lost display $round: one line that says so" \
         test "$(grep -c 'lost the display' "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
-    check "lost display $round: no file left behind" bash -c "! compgen -G '$work/lost.gif*' >/dev/null"
-    if ((round < 10)); then
+    check "lost display $round: no file left behind" \
+        bash -c "! compgen -G '$work/lost.gif*' >/dev/null && ! test -e '$work/lost-frames'"
+    if ((round < 10 && round % 3 != 0)); then
         start_x_server
     fi
 done

@@ -1,0 +1,106 @@
+// The window's events sorted into keys for the program, the window's own keys
+// and the window closing.
+#include "host/window/window_input.hpp"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <string_view>
+#include <utility>
+
+#include "host/window/window_keys.hpp"
+
+namespace host {
+
+void WindowInput::handle(const SDL_Event& event, Events* out, WindowChanges* changes) {
+    if (held_keypad_ && event.type != SDL_TEXTINPUT) {
+        out->keys.push_back(*std::exchange(held_keypad_, std::nullopt));
+    }
+    held_keypad_.reset();  // or the text that follows stands for it
+    const bool swallow_p = std::exchange(swallow_p_, false);
+    switch (event.type) {
+        case SDL_QUIT:
+            out->quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                out->quit = true;
+            } else {
+                changes->expose = true;  // resized, exposed, restored ...
+            }
+            break;
+        case SDL_SYSWMEVENT:
+            if (destroyed(event)) {
+                out->quit = true;  // as closed: the run ends and keeps its outputs
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (host_key(event.key, out, changes)) {
+                break;
+            }
+            const SDL_Keysym& key = event.key.keysym;
+            if (auto record = key_for_keydown(key)) {
+                if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_PERIOD) {
+                    held_keypad_ = record;
+                } else {
+                    out->keys.push_back(*record);
+                }
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            const std::string_view text = event.text.text;
+            if (swallow_p && (text == "p" || text == "P")) {
+                break;
+            }
+            const auto typed = keys_for_text(text);
+            out->keys.insert(out->keys.end(), typed.begin(), typed.end());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WindowInput::end_of_batch(Events* out) {
+    if (held_keypad_) {
+        out->keys.push_back(*std::exchange(held_keypad_, std::nullopt));
+    }
+}
+
+// SDL passes X's DestroyNotify on only as a raw window-system event: our
+// window destroyed by another client (xdotool windowclose, a window manager
+// that destroys rather than asks) with the connection still up.
+bool WindowInput::destroyed(const SDL_Event& event) const {
+    const SDL_SysWMmsg* msg = event.syswm.msg;
+    return x_window_ != 0 && msg && msg->subsystem == SDL_SYSWM_X11 &&
+           msg->msg.x11.event.type == DestroyNotify &&
+           msg->msg.x11.event.xdestroywindow.window == x_window_;
+}
+
+// The keys that work the window, not the machine: they never reach the program.
+bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChanges* changes) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool alt = key.keysym.mod & KMOD_ALT;
+    const bool ctrl = key.keysym.mod & KMOD_CTRL;
+    const bool fullscreen = code == SDL_SCANCODE_F11 || (alt && code == SDL_SCANCODE_RETURN);
+    const bool pause = code == SDL_SCANCODE_PAUSE || (alt && code == SDL_SCANCODE_P);
+    const bool screenshot = code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_F5);
+    if (!fullscreen && !pause && !screenshot) {
+        return false;
+    }
+    if (key.repeat) {
+        return true;  // held down: once is enough
+    }
+    if (fullscreen) {
+        changes->toggle_fullscreen = !changes->toggle_fullscreen;  // twice is none
+    } else if (pause) {
+        out->toggle_pause = !out->toggle_pause;
+        swallow_p_ = code == SDL_SCANCODE_P;
+    } else {
+        out->screenshot = true;
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// The window's title, with the refresh rate and the frames shown a second.
+#include "host/window/window_title.hpp"
+
+#include <cstdio>
+
+namespace host {
+namespace {
+
+constexpr auto period = std::chrono::seconds(1);
+
+}  // namespace
+
+std::optional<std::string> WindowTitle::update(Clock::time_point now, bool graphics, bool paused) {
+    if (graphics && !was_graphics_) {
+        due_ = now;  // the figures at once when the picture starts
+    }
+    was_graphics_ = graphics;
+    std::string title = name_;
+    if (paused) {
+        title += " - paused (Pause or Alt+P resumes)";
+    } else if (graphics) {
+        if (now < due_) {
+            return std::nullopt;
+        }
+        const double seconds = std::chrono::duration<double>(now - counted_at_).count();
+        const double shown_per_s =
+            seconds > 0 ? static_cast<double>(presents_ - presents_at_count_) / seconds : 0.0;
+        presents_at_count_ = presents_;
+        counted_at_ = now;
+        due_ = now + period;
+        char figures[64];
+        std::snprintf(figures, sizeof figures, " - %.2f Hz - %.0f fps", refresh_hz_, shown_per_s);
+        title += figures;
+    } else {
+        due_ = now + period;
+    }
+    if (title == shown_) {
+        return std::nullopt;
+    }
+    shown_ = title;
+    return title;
+}
+
+}  // namespace host

@@ -69,6 +69,11 @@ void FrameMailbox::presented() {
     log_.presented(now_ns());
 }
 
+void FrameMailbox::resumed() {
+    std::lock_guard lock(mutex_);
+    log_.resumed();
+}
+
 void FrameMailbox::post(Events requests) {
     if (requests.empty()) {
         return;

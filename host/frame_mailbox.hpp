@@ -51,6 +51,9 @@ public:
     void wait_for_work();
     // A frame taken reached the screen now.
     void presented();
+    // The machine resumes after a pause: the paused time is no present
+    // interval.
+    void resumed();
     // Asks the program's thread something (merged with what it has not taken).
     void post(Events requests);
     // The drawing thread has ended: later frames are ignored, and the program's

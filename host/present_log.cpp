@@ -5,7 +5,7 @@
 namespace host {
 
 void PresentLog::presented(std::int64_t time_ns) {
-    if (presented_++ > 0) {
+    if (presented_++ > 0 && !after_pause_) {
         const std::int64_t interval = std::max<std::int64_t>(time_ns - last_ns_, 0);
         ++intervals_;
         interval_sum_ns_ += static_cast<double>(interval);
@@ -14,6 +14,7 @@ void PresentLog::presented(std::int64_t time_ns) {
         ++histogram_[static_cast<std::size_t>(bin)];
     }
     last_ns_ = time_ns;
+    after_pause_ = false;
 }
 
 double PresentLog::mean_interval_ms() const {

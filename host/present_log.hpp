@@ -12,6 +12,9 @@ class PresentLog {
 public:
     // A frame reached the screen at time_ns (any clock, as long as it is one).
     void presented(std::int64_t time_ns);
+    // The machine was paused: the time until the next present is no
+    // interval between presents.
+    void resumed() { after_pause_ = true; }
     // A frame was replaced by a newer one before it was shown.
     void dropped(std::uint64_t count = 1) { dropped_ += count; }
 
@@ -30,6 +33,7 @@ private:
     std::uint64_t presented_ = 0;
     std::uint64_t dropped_ = 0;
     std::int64_t last_ns_ = 0;
+    bool after_pause_ = false;
     std::uint64_t intervals_ = 0;
     double interval_sum_ns_ = 0;
     std::int64_t longest_ns_ = 0;

@@ -12,6 +12,10 @@ namespace platform {
 
 Console::Console(host::Host& host, std::FILE* stream) : host_(host), stream_(stream) {}
 
+std::string Console::stream_name() const {
+    return stream_ == stderr ? "standard error" : "standard output";
+}
+
 bool Console::put(std::string_view text) {
     if (text.empty()) {
         return true;
@@ -32,11 +36,17 @@ bool Console::write(std::string_view text, vga::Adapter* text_screen, std::strin
     }
     errno = 0;
     const bool written = put(text) && std::fflush(stream_) == 0;
-    // A closed pipe is SIGPIPE's to handle: the run stops as asked.
-    if (!written && errno != EPIPE) {
+    // A closed pipe is SIGPIPE's to handle, and a write cut short by a stop
+    // signal (a terminal that stopped reading) is the stop's: the run stops
+    // as asked at the machine's next look.
+    if (!written && (errno == EPIPE || errno == EINTR)) {
+        std::clearerr(stream_);
+        return true;
+    }
+    if (!written) {
         const int err = errno;
         std::clearerr(stream_);
-        *error = "cannot write to standard output: " + describe_errno(err);
+        *error = "cannot write to " + stream_name() + ": " + describe_errno(err);
         return false;
     }
     return true;
@@ -51,7 +61,7 @@ bool Console::finish(bool hung_up, std::string* error) {
     }
     errno = 0;
     if (std::fflush(stream_) != 0 && errno != EPIPE && !(hung_up && errno == EIO)) {
-        *error = "cannot write to standard output: " + describe_errno(errno);
+        *error = "cannot write to " + stream_name() + ": " + describe_errno(errno);
         return false;
     }
     return true;

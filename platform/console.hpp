@@ -33,6 +33,7 @@ public:
 
 private:
     bool put(std::string_view text);
+    std::string stream_name() const;
 
     host::Host& host_;
     std::FILE* stream_;

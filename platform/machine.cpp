@@ -200,6 +200,7 @@ void Machine::console_write(std::string_view text) {
     if (!console_.write(text, graphics_ ? nullptr : &adapter_, &error)) {
         fail_run(error);
     }
+    check_stop();
     if (!graphics_) {
         text_dirty_ = true;
     }

@@ -100,6 +100,16 @@ public:
         }
         adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
     }
+    // A CPU read of the video window: the adapter loads its latches and
+    // answers by its read mode. Outside the window nothing answers: FFh.
+    std::uint8_t video_load(std::int32_t offset) {
+        clock_.other_access();
+        charge(video_byte_ps);
+        if (static_cast<std::uint32_t>(offset) >= vga::aperture_bytes) [[unlikely]] {
+            return 0xFF;
+        }
+        return adapter_.cpu_read(static_cast<std::uint32_t>(offset));
+    }
     void video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count);
     void video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count);
     void video_store_dropped(std::uint32_t count) { adapter_.drop_stores(count); }

@@ -95,7 +95,11 @@ void Machine::stop_by_signal(int sig) {
 
 void Machine::emergency_stop() {
     host_->restore_from_signal();
-    outputs_.abort();
+    // Once the outputs are finished they are complete: a second request
+    // while the run is saying goodbye must not take them away.
+    if (!finished_) {
+        outputs_.abort();
+    }
 }
 
 void Machine::print_stats() {

@@ -100,8 +100,9 @@ void install_signal_handlers() {
     }
 }
 
-// The window's display went away: the process ends with status 1 from the
-// host's thread; remove what was half-written.
+// The window's display went away: the host says so and ends the process with
+// status 1, on the program's thread (the window's thread only reports the
+// loss); first, what was half-written is removed.
 void abort_outputs_now() {
     if (Machine* m = current_machine()) {
         m->emergency_stop();

@@ -57,6 +57,13 @@ void video_pointer::store(video_pointer p, std::uint8_t value) {
     machine().video_store(p.offset_, value);
 }
 
+std::uint8_t video_pointer::load(video_pointer p) {
+    if (!p.valid_) {
+        return machine().video_load(-1);
+    }
+    return machine().video_load(p.offset_);
+}
+
 void fill_bytes(video_pointer destination, int value, std::uint32_t count) {
     if (!destination) {
         machine().video_store_dropped(count);

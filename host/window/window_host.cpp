@@ -242,6 +242,9 @@ Events WindowHost::wait(std::int64_t timeout_ns) {
 
 void WindowHost::set_paused(bool paused) {
     state_.paused.store(paused);
+    if (!paused) {
+        mailbox_.resumed();
+    }
     mailbox_.wake_drawing();
 }
 

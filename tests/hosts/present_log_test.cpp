@@ -34,12 +34,26 @@ TEST(PresentLog, EdgeCases) {
     PresentLog one;
     one.presented(5);
     EXPECT_EQ(one.p99_interval_ms(), 0.0);
-    // Beyond the histogram (a paused machine): the longest is reported exactly.
-    PresentLog pause;
-    pause.presented(0);
-    pause.presented(3'000'000'000);
-    EXPECT_NEAR(pause.p99_interval_ms(), 3000.0, 1e-9);
-    EXPECT_NEAR(pause.mean_interval_ms(), 3000.0, 1e-9);
+    // Beyond the histogram (a window that hung): the longest is reported exactly.
+    PresentLog hang;
+    hang.presented(0);
+    hang.presented(3'000'000'000);
+    EXPECT_NEAR(hang.p99_interval_ms(), 3000.0, 1e-9);
+    EXPECT_NEAR(hang.mean_interval_ms(), 3000.0, 1e-9);
+}
+
+// A paused machine presents nothing for as long as it is paused: that time is
+// no interval between presents, or --stats would report the pause.
+TEST(PresentLog, TheTimePausedIsNoInterval) {
+    PresentLog log;
+    log.presented(0);
+    log.presented(16'000'000);
+    log.resumed();
+    log.presented(5'016'000'000);  // five seconds paused
+    log.presented(5'032'000'000);
+    EXPECT_EQ(log.presented_count(), 4u);
+    EXPECT_NEAR(log.mean_interval_ms(), 16.0, 1e-9);
+    EXPECT_NEAR(log.p99_interval_ms(), 16.0, 0.011);
 }
 
 }  // namespace

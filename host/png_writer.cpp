@@ -1,11 +1,15 @@
+// PNG files of frames, written through libpng into a descriptor, and read back.
 #include "host/png_writer.hpp"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "host/output_file.hpp"
 
 namespace host {
 
@@ -20,47 +24,53 @@ struct File {
     }
 };
 
-// Why a write failed, in the user's words.
-std::string why_write_failed(int err) {
-    return err == ENOSPC ? "disk full" : err == EDQUOT ? "disk quota exceeded" : std::strerror(err);
-}
-
 // libpng's own handlers print to standard error; ours only note and unwind.
 void quiet_error(png_structp png, png_const_charp) {
     longjmp(png_jmpbuf(png), 1);
 }
 void quiet_warning(png_structp, png_const_charp) {}
 
+// volatile: read after the longjmp out of libpng.
+struct Sink {
+    int fd;
+    volatile int err = 0;
+};
+
+void write_all(png_structp png, png_bytep data, png_size_t size) {
+    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+    while (size > 0) {
+        const ssize_t n = ::write(sink->fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            sink->err = n < 0 ? errno : ENOSPC;
+            png_error(png, "write failed");
+        }
+        data += n;
+        size -= static_cast<png_size_t>(n);
+    }
+}
+void flush_nothing(png_structp) {}
+
 }  // namespace
 
-bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
-    const std::string partial = path + ".partial";
-    File file;
-    file.f = std::fopen(partial.c_str(), "wb");
-    if (!file.f) {
-        *error =
-            "cannot write " + path + ": " + why_write_failed(errno) + " (choose a writable path)";
-        return false;
-    }
+bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        *error = "cannot write " + path + ": out of memory";
-        std::remove(partial.c_str());
+        *error = "out of memory";
         return false;
     }
-    errno = 0;
+    Sink sink{fd};
     if (setjmp(png_jmpbuf(png))) {
-        const int err = errno;
         png_destroy_write_struct(&png, &info);
-        *error = "cannot write " + path + ": " +
-                 (err != 0 ? why_write_failed(err) : std::string("the PNG encoder failed"));
-        std::remove(partial.c_str());
+        *error = sink.err != 0 ? why_cannot_write(sink.err) : std::string("the PNG encoder failed");
         return false;
     }
-    png_init_io(png, file.f);
+    png_set_write_fn(png, &sink, write_all, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -79,11 +89,14 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file.f) == 0;
-    file.f = nullptr;
-    if (!closed || std::rename(partial.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + why_write_failed(errno);
-        std::remove(partial.c_str());
+    return true;
+}
+
+bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
+    OutputFile file;
+    std::string why;
+    if (!file.open(path, &why) || !encode_png(file.fd(), frame, &why) || !file.commit(&why)) {
+        *error = "cannot write " + path + ": " + why;
         return false;
     }
     return true;

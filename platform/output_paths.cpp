@@ -1,7 +1,9 @@
 // The outputs' paths, checked before the run.
 #include "platform/output_paths.hpp"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,18 @@ std::string unusable(const std::string& path, int err) {
     }
 }
 
+// Whether another run holds the frames folder now: then it is that run's
+// frames in it, and opening the outputs says so, naming the run.
+bool in_use(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
 bool holds_frames(const std::string& dir) {
     static const std::regex numbered(R"([0-9]{6}\.png)");
     std::error_code ec;
@@ -147,7 +161,7 @@ std::string check_output_paths(const OutputPaths& paths) {
         if (exists && o.folder && !S_ISDIR(st.st_mode)) {
             return named + " is a file: name a folder for the frames";
         }
-        if (exists && o.folder && holds_frames(o.path)) {
+        if (exists && o.folder && !in_use(o.path) && holds_frames(o.path)) {
             return named +
                    " already holds numbered frames (000001.png ...): empty it or "
                    "choose another folder";

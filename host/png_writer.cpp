@@ -30,27 +30,35 @@ void quiet_error(png_structp png, png_const_charp) {
 }
 void quiet_warning(png_structp, png_const_charp) {}
 
-// volatile: read after the longjmp out of libpng.
+// The encoded file, gathered and written with one write() rather than one
+// for each piece libpng hands over (about ten a frame).
 struct Sink {
     int fd;
-    volatile int err = 0;
+    std::string bytes;
 };
 
-void write_all(png_structp png, png_bytep data, png_size_t size) {
-    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    while (size > 0) {
-        const ssize_t n = ::write(sink->fd, data, size);
+void gather(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<Sink*>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<char*>(data), size);
+}
+
+// 0, or the errno of the write that failed.
+int write_all(int fd, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            sink->err = n < 0 ? errno : ENOSPC;
-            png_error(png, "write failed");
+            return n < 0 ? errno : ENOSPC;
         }
         data += n;
-        size -= static_cast<png_size_t>(n);
+        left -= static_cast<std::size_t>(n);
     }
+    return 0;
 }
+
 void flush_nothing(png_structp) {}
 
 }  // namespace
@@ -64,13 +72,13 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
         *error = "out of memory";
         return false;
     }
-    Sink sink{fd};
+    Sink sink{fd, {}};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        *error = sink.err != 0 ? why_cannot_write(sink.err) : std::string("the PNG encoder failed");
+        *error = "the PNG encoder failed";
         return false;
     }
-    png_set_write_fn(png, &sink, write_all, flush_nothing);
+    png_set_write_fn(png, &sink, gather, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -89,6 +97,10 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    if (const int err = write_all(fd, sink.bytes); err != 0) {
+        *error = why_cannot_write(err);
+        return false;
+    }
     return true;
 }
 

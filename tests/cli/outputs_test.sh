@@ -99,6 +99,33 @@ else
     echo "note: cannot mount a small tmpfs here (not root?): the full-disk cases are not run"
 fi
 
+# Causes only the system can tell, each in its own words: exit 1, one line,
+# nothing left.
+cause_case() {  # cause_case DIR WORDS OPTION...
+    local dir=$1 words=$2
+    shift 2
+    "$@" </dev/null >/dev/null 2>"$work/err"
+    local status=$?
+    check "$words: exit 1 (got $status)" test "$status" = 1
+    check "$words: one line saying so" \
+        test "$(wc -l <"$work/err")" = 1 -a "$(grep -c "$words" "$work/err")" = 1
+    check "$words: nothing left" test -z "$(ls -A "$dir")"
+}
+if mkdir -p "$work/ro" && mount -t tmpfs -o ro,size=64k tmpfs "$work/ro" 2>/dev/null; then
+    mounted=$work/ro
+    for opt in --record --frames-dir --screenshot --trace-io; do
+        cause_case "$work/ro" "read-only file system" \
+            "$program" --display none --frames 3 "$opt" "$work/ro/${path[$opt]}"
+    done
+    umount "$work/ro" && mounted=
+else
+    echo "note: cannot mount a read-only tmpfs here (not root?): its cases are not run"
+fi
+mkdir -p "$work/fds"
+cause_case "$work/fds" "too many open files in this process" bash -c "ulimit -n 8 && exec \"\$0\" \"\$@\"" \
+    "$program" --display none --frames 3 --record "$work/fds/out.gif" --frames-dir "$work/fds/frames" \
+    --screenshot "$work/fds/shot.png" --trace-io "$work/fds/io.txt"
+
 # Paths that can't work: exit 2, one line naming the cause, nothing written
 # and nothing replaced (a link stays a link). Each row: the options, then
 # words the line must hold ("" for any).

@@ -125,8 +125,14 @@ std::string check_output_paths(const OutputPaths& paths) {
         if (trace && descriptor_named(o.path) >= 0) {
             continue;  // written to that descriptor as it is (checked when opened)
         }
+        // "frames/" is the folder "frames": a trailing slash would make lstat
+        // follow a link there.
+        std::string bare = o.path;
+        while (bare.size() > 1 && bare.back() == '/') {
+            bare.pop_back();
+        }
         struct stat st {};
-        const bool exists = ::lstat(o.path.c_str(), &st) == 0;
+        const bool exists = ::lstat(bare.c_str(), &st) == 0;
         if (!exists) {
             if (const std::string why = unusable(o.path, errno); !why.empty()) {
                 return named + why;
@@ -136,7 +142,7 @@ std::string check_output_paths(const OutputPaths& paths) {
             // Outputs never go through links: writing to what one names
             // would let whoever made it choose which file gets replaced.
             char to[PATH_MAX];
-            const ssize_t n = ::readlink(o.path.c_str(), to, sizeof to - 1);
+            const ssize_t n = ::readlink(bare.c_str(), to, sizeof to - 1);
             struct stat target {};
             const std::string where =
                 n > 0 ? shown(std::string(to, static_cast<std::size_t>(n))) : std::string("?");
@@ -167,10 +173,10 @@ std::string check_output_paths(const OutputPaths& paths) {
                    "choose another folder";
         }
         if (!exists) {
-            const std::size_t slash = o.path.rfind('/');
+            const std::size_t slash = bare.rfind('/');
             const std::string parent = slash == std::string::npos ? "."
                                        : slash == 0               ? "/"
-                                                                  : o.path.substr(0, slash);
+                                                                  : bare.substr(0, slash);
             struct stat folder {};
             if (::stat(parent.c_str(), &folder) != 0) {
                 const int err = errno;

@@ -84,7 +84,13 @@ FramesDirSink::~FramesDirSink() {
     }
 }
 
-bool FramesDirSink::open(const std::string& dir, std::string* error) {
+bool FramesDirSink::open(const std::string& path, std::string* error) {
+    // "frames/" is the folder "frames": a trailing slash would make
+    // O_NOFOLLOW follow a link there.
+    std::string dir = path;
+    while (dir.size() > 1 && dir.back() == '/') {
+        dir.pop_back();
+    }
     dir_ = dir;
     const bool made = ::mkdir(dir.c_str(), 0777) == 0;
     if (!made && errno != EEXIST) {

@@ -256,8 +256,16 @@ bool TraceSink::open(const std::string& path, std::string* error) {
                 *error = "cannot write I/O trace " + path + ": " + describe_errno(errno);
                 return false;
             }
-            direct_ = true;
-        } else {
+            // Looked at again on the descriptor: a regular file put at the
+            // name since the lstat is made whole like any other.
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                ::close(fd);
+                fd = -1;
+            } else {
+                direct_ = true;
+            }
+        }
+        if (!direct_) {
             std::string why;
             if (!whole_.open(path, &why)) {
                 *error = "cannot write I/O trace " + path + ": " + why;

@@ -1,8 +1,8 @@
+// The GIF recorder: frames merged to GIF timing, written with giflib.
 #include "host/gif_recorder.hpp"
 
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,30 +60,25 @@ GifRecorder::~GifRecorder() {
 
 bool GifRecorder::open(const std::string& path, std::string* error) {
     path_ = path;
-    partial_ = path + ".partial";
-    // Opened here rather than by giflib, which would make the file private
-    // (0600): a recording gets the permissions the user's umask gives.
-    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        *error = "cannot record to " + path + ": another run is recording to it now (" + partial_ +
-                 " is in use); choose another name";
+    std::string why;
+    if (!file_.open(path, &why)) {
+        *error =
+            (file_.busy() ? "cannot record to " : "cannot write recording ") + path + ": " + why;
         return false;
     }
-    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        *error = "cannot write recording " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    // giflib closes the descriptor it is given; ours stays open, holding the
+    // lock, for the header fixed at the end. The file gets the permissions
+    // the user's umask gives, where giflib's own open would make it 0600.
+    const int fd = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 3);
     int err = 0;
     impl_->gif = fd < 0 ? nullptr : EGifOpenFileHandle(fd, &err);
     if (!impl_->gif) {
+        const int open_err = errno;
         if (fd >= 0) {
             ::close(fd);
-            unlink(partial_.c_str());
         }
-        *error = "cannot write recording " + path + ": " + std::strerror(errno) +
-                 " (choose a writable path)";
+        file_.discard();
+        *error = "cannot write recording " + path + ": " + why_cannot_write(open_err);
         return false;
     }
     EGifSetGifVersion(impl_->gif, true);
@@ -213,31 +208,26 @@ bool GifRecorder::close(std::int64_t end_time_ps, std::string* error) {
     if (s.failed || !closed || written_ == 0) {
         *error = written_ == 0 ? "no frame was displayed, so no recording was written to " + path_
                                : "cannot finish recording " + path_ + ": " + GifErrorString(err);
-        std::remove(partial_.c_str());
+        file_.discard();
         return false;
     }
     // The logical screen is the largest frame (a mode change can grow it after
     // the header was written), and byte 12 gives the pixel shape:
     // width / height = (byte + 15) / 64.
-    if (std::FILE* f = std::fopen(partial_.c_str(), "r+b")) {
-        const int aspect = static_cast<int>(64.0 * s.aspect_x / s.aspect_y - 15.0 + 0.5);
-        const unsigned char lsd[4] = {static_cast<unsigned char>(s.screen_width & 0xFF),
-                                      static_cast<unsigned char>(s.screen_width >> 8),
-                                      static_cast<unsigned char>(s.screen_height & 0xFF),
-                                      static_cast<unsigned char>(s.screen_height >> 8)};
-        const unsigned char aspect_byte = static_cast<unsigned char>(std::clamp(aspect, 1, 255));
-        bool ok = std::fseek(f, 6, SEEK_SET) == 0 && std::fwrite(lsd, 1, 4, f) == 4 &&
-                  std::fseek(f, 12, SEEK_SET) == 0 && std::fwrite(&aspect_byte, 1, 1, f) == 1;
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            *error = "cannot finish recording " + path_ + ": " + std::strerror(errno);
-            std::remove(partial_.c_str());
-            return false;
-        }
+    const int aspect = static_cast<int>(64.0 * s.aspect_x / s.aspect_y - 15.0 + 0.5);
+    const unsigned char lsd[4] = {static_cast<unsigned char>(s.screen_width & 0xFF),
+                                  static_cast<unsigned char>(s.screen_width >> 8),
+                                  static_cast<unsigned char>(s.screen_height & 0xFF),
+                                  static_cast<unsigned char>(s.screen_height >> 8)};
+    const unsigned char aspect_byte = static_cast<unsigned char>(std::clamp(aspect, 1, 255));
+    if (::pwrite(file_.fd(), lsd, 4, 6) != 4 || ::pwrite(file_.fd(), &aspect_byte, 1, 12) != 1) {
+        *error = "cannot finish recording " + path_ + ": " + why_cannot_write(errno);
+        file_.discard();
+        return false;
     }
-    if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
-        *error = "cannot finish recording " + path_ + ": " + std::strerror(errno);
-        std::remove(partial_.c_str());
+    std::string why;
+    if (!file_.commit(&why)) {
+        *error = "cannot finish recording " + path_ + ": " + why;
         return false;
     }
     return true;
@@ -256,9 +246,7 @@ void GifRecorder::abandon() {
         EGifCloseFile(impl_->gif, &err);
         impl_->gif = nullptr;
     }
-    if (!partial_.empty()) {
-        unlink(partial_.c_str());
-    }
+    file_.discard();
 }
 
 }  // namespace host

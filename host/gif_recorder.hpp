@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/output_file.hpp"
 #include "vga/frame.hpp"
 
 namespace host {
@@ -22,18 +23,20 @@ public:
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
 
-    // Starts writing path + ".partial"; close() renames it into place. The
-    // partial file is locked while it is written, so a second run recording
-    // to the same name is refused rather than mixed in.
+    // Starts writing a temporary file beside path; close() moves it into
+    // place (see OutputFile: locked while it is written, so a second run
+    // recording to the same name is refused rather than mixed in, and never
+    // written through or over a link).
     bool open(const std::string& path, std::string* error);
     // Frames in beam time order (Frame::time_ps).
     void add(const vga::Frame& frame);
     // end_time_ps: the beam time the run ended, which the last picture
     // lasts until.
     bool close(std::int64_t end_time_ps, std::string* error);
-    // Removes the partial file (after a failure or a signal).
+    // Removes the partial file (after a failure).
     void abandon();
-    const std::string& partial_path() const { return partial_; }
+    // Removes the partial file only: unlinkat and close, for a signal handler.
+    void discard_file() { file_.discard(); }
     // GIF frames in the file so far, the ones that only carry time included.
     std::uint64_t frames_written() const { return written_; }
     // A write failed (the disk is full ...): the recording can't be finished.
@@ -46,7 +49,8 @@ private:
     bool write_picture(int delay_cs);
     bool write_time_only(int delay_cs);
     std::unique_ptr<Impl> impl_;
-    std::string path_, partial_;
+    std::string path_;
+    OutputFile file_;
     std::uint64_t written_ = 0;
 };
 

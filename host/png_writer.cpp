@@ -1,11 +1,15 @@
+// PNG files of frames, written through libpng into a descriptor, and read back.
 #include "host/png_writer.hpp"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "host/output_file.hpp"
 
 namespace host {
 
@@ -20,47 +24,61 @@ struct File {
     }
 };
 
-// Why a write failed, in the user's words.
-std::string why_write_failed(int err) {
-    return err == ENOSPC ? "disk full" : err == EDQUOT ? "disk quota exceeded" : std::strerror(err);
-}
-
 // libpng's own handlers print to standard error; ours only note and unwind.
 void quiet_error(png_structp png, png_const_charp) {
     longjmp(png_jmpbuf(png), 1);
 }
 void quiet_warning(png_structp, png_const_charp) {}
 
+// The encoded file, gathered and written with one write() rather than one
+// for each piece libpng hands over (about ten a frame).
+struct Sink {
+    int fd;
+    std::string bytes;
+};
+
+void gather(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<Sink*>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<char*>(data), size);
+}
+
+// 0, or the errno of the write that failed.
+int write_all(int fd, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : ENOSPC;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void flush_nothing(png_structp) {}
+
 }  // namespace
 
-bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
-    const std::string partial = path + ".partial";
-    File file;
-    file.f = std::fopen(partial.c_str(), "wb");
-    if (!file.f) {
-        *error =
-            "cannot write " + path + ": " + why_write_failed(errno) + " (choose a writable path)";
-        return false;
-    }
+bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        *error = "cannot write " + path + ": out of memory";
-        std::remove(partial.c_str());
+        *error = "out of memory";
         return false;
     }
-    errno = 0;
+    Sink sink{fd, {}};
     if (setjmp(png_jmpbuf(png))) {
-        const int err = errno;
         png_destroy_write_struct(&png, &info);
-        *error = "cannot write " + path + ": " +
-                 (err != 0 ? why_write_failed(err) : std::string("the PNG encoder failed"));
-        std::remove(partial.c_str());
+        *error = "the PNG encoder failed";
         return false;
     }
-    png_init_io(png, file.f);
+    png_set_write_fn(png, &sink, gather, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                  static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -79,11 +97,18 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file.f) == 0;
-    file.f = nullptr;
-    if (!closed || std::rename(partial.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + why_write_failed(errno);
-        std::remove(partial.c_str());
+    if (const int err = write_all(fd, sink.bytes); err != 0) {
+        *error = why_cannot_write(err);
+        return false;
+    }
+    return true;
+}
+
+bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
+    OutputFile file;
+    std::string why;
+    if (!file.open(path, &why) || !encode_png(file.fd(), frame, &why) || !file.commit(&why)) {
+        *error = "cannot write " + path + ": " + why;
         return false;
     }
     return true;

@@ -8,7 +8,12 @@
 
 namespace host {
 
-// Writes atomically: a complete file appears at path, or nothing does.
+// Encodes the frame into the file open as fd. False with *error (the cause
+// and its fix) when a write fails.
+bool encode_png(int fd, const vga::Frame& frame, std::string* error);
+
+// Writes atomically: a complete file appears at path, or nothing does (see
+// OutputFile: never through or over a link).
 bool write_png(const std::string& path, const vga::Frame& frame, std::string* error);
 
 // Reads an indexed 8-bit PNG back (tests and tools): pixels and palette.

@@ -1,10 +1,19 @@
+// The outputs' paths, checked before the run.
 #include "platform/output_paths.hpp"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <vector>
+
+#include "host/output_file.hpp"
+#include "platform/outputs.hpp"
 
 namespace platform {
 
@@ -25,6 +34,61 @@ bool same_place(const std::string& a, const std::string& b) {
         return fs::equivalent(a, b, ec);
     }
     return fs::weakly_canonical(fs::absolute(a), ec) == fs::weakly_canonical(fs::absolute(b), ec);
+}
+
+// A path as it can be shown in one line: control characters and bytes
+// outside ASCII as \xNN, and a very long path cut in the middle.
+std::string shown(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    constexpr std::size_t most = 120;
+    return out.size() <= most ? out : out.substr(0, 60) + "..." + out.substr(out.size() - 40);
+}
+
+// The words for a path that can't be looked at; empty when errno is only
+// that it does not exist.
+std::string unusable(const std::string& path, int err) {
+    switch (err) {
+        case ENAMETOOLONG: {
+            const std::size_t slash = path.rfind('/');
+            const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (path.size() >= PATH_MAX) {
+                return ": the path is " + std::to_string(path.size()) +
+                       " bytes, more than the 4095 a path may have (use a shorter path)";
+            }
+            if (name.size() > NAME_MAX) {
+                return ": the file name is " + std::to_string(name.size()) +
+                       " bytes, more than the 255 a name may have (use a shorter name)";
+            }
+            return ": a folder name in it is longer than the 255 bytes a name may have (use a "
+                   "shorter path)";
+        }
+        case ENOENT:
+            return "";
+        default:
+            return ": " + host::why_cannot_write(err);
+    }
+}
+
+// Whether another run holds the frames folder now: then it is that run's
+// frames in it, and opening the outputs says so, naming the run.
+bool in_use(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
 }
 
 bool holds_frames(const std::string& dir) {
@@ -56,39 +120,80 @@ std::string check_output_paths(const OutputPaths& paths) {
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
-        const std::string named = std::string(o.option) + " " + o.path;
+        const std::string named = std::string(o.option) + " " + shown(o.path);
+        const bool trace = o.option == std::string("--trace-io");
+        if (trace && descriptor_named(o.path) >= 0) {
+            continue;  // written to that descriptor as it is (checked when opened)
+        }
+        // "frames/" is the folder "frames": a trailing slash would make lstat
+        // follow a link there.
+        std::string bare = o.path;
+        while (bare.size() > 1 && bare.back() == '/') {
+            bare.pop_back();
+        }
         struct stat st {};
-        const bool exists = ::stat(o.path.c_str(), &st) == 0;
+        const bool exists = ::lstat(bare.c_str(), &st) == 0;
+        if (!exists) {
+            if (const std::string why = unusable(o.path, errno); !why.empty()) {
+                return named + why;
+            }
+        }
+        if (exists && S_ISLNK(st.st_mode)) {
+            // Outputs never go through links: writing to what one names
+            // would let whoever made it choose which file gets replaced.
+            char to[PATH_MAX];
+            const ssize_t n = ::readlink(bare.c_str(), to, sizeof to - 1);
+            struct stat target {};
+            const std::string where =
+                n > 0 ? shown(std::string(to, static_cast<std::size_t>(n))) : std::string("?");
+            const bool dangling = ::stat(o.path.c_str(), &target) != 0;
+            return named + " is a symbolic link (to " + where +
+                   (dangling ? ", which does not exist" : "") +
+                   "), and outputs never write through links: name the " +
+                   (o.folder ? "folder" : "file") + " itself, or a new name";
+        }
         if (exists && !o.folder && S_ISDIR(st.st_mode)) {
             return named + " is a folder: name a file (for example " +
-                   (fs::path(o.path) / (o.option == std::string("--record") ? "run.gif" : "x"))
-                       .string() +
+                   shown(
+                       (fs::path(o.path) / (o.option == std::string("--record") ? "run.gif" : "x"))
+                           .string()) +
                    ")";
         }
         // Pictures are written whole and renamed into place, which would
         // replace a device or a pipe with a file: only the trace writes there.
-        if (exists && !o.folder && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) &&
-            o.option != std::string("--trace-io")) {
+        if (exists && !o.folder && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !trace) {
             return named + " is not a regular file: name a file";
         }
         if (exists && o.folder && !S_ISDIR(st.st_mode)) {
             return named + " is a file: name a folder for the frames";
         }
-        if (exists && o.folder && holds_frames(o.path)) {
+        if (exists && o.folder && !in_use(o.path) && holds_frames(o.path)) {
             return named +
                    " already holds numbered frames (000001.png ...): empty it or "
                    "choose another folder";
         }
-        const fs::path parent = fs::absolute(o.path).parent_path();
-        std::error_code ec;
-        if (!exists && !fs::is_directory(parent, ec)) {
-            return named + ": the folder " + fs::path(o.path).parent_path().string() +
-                   " does not exist (make it first)";
+        if (!exists) {
+            const std::size_t slash = bare.rfind('/');
+            const std::string parent = slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : bare.substr(0, slash);
+            struct stat folder {};
+            if (::stat(parent.c_str(), &folder) != 0) {
+                const int err = errno;
+                if (err == ENOENT) {
+                    return named + ": the folder " + shown(parent) +
+                           " does not exist (make it first)";
+                }
+                return named + unusable(o.path, err);
+            }
+            if (!S_ISDIR(folder.st_mode)) {
+                return named + ": " + shown(parent) + " is not a folder (check the path)";
+            }
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (same_place(outputs[j].path, o.path)) {
                 return std::string(outputs[j].option) + " and " + o.option + " both name " +
-                       o.path + ": give each output its own path";
+                       shown(o.path) + ": give each output its own path";
             }
         }
     }

@@ -15,9 +15,12 @@ struct OutputPaths {
 
 // Empty when every path can be used; otherwise one line naming the option, the
 // path and the fix. The rules: a file output must not be a folder, the folder
-// output must not be a file nor hold numbered frames already, no two outputs
-// may share a path, and the folder each output goes in must exist (outputs are
-// made, the folders around them are not).
+// output must not be a file nor hold numbered frames already, no output's
+// path may be a symbolic link (the trace's /dev/stdout, /dev/stderr and
+// /dev/fd/N aside: descriptors, written as they are), names and paths must
+// fit NAME_MAX and PATH_MAX, no two outputs may share a path, and the folder
+// each output goes in must exist (outputs are made, the folders around them
+// are not).
 std::string check_output_paths(const OutputPaths& paths);
 
 }  // namespace platform

@@ -1,12 +1,16 @@
+// The outputs' sinks: GIF, frames folder, screenshot and I/O trace.
 #include "platform/outputs.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 #include "host/png_writer.hpp"
 
@@ -15,14 +19,28 @@ namespace platform {
 namespace fs = std::filesystem;
 
 std::string describe_errno(int err) {
-    switch (err) {
-        case ENOSPC:
-            return "disk full";
-        case EDQUOT:
-            return "disk quota exceeded";
-        default:
-            return std::strerror(err);
+    return host::why_cannot_write(err);
+}
+
+int descriptor_named(const std::string& path) {
+    if (path == "/dev/stdin") {
+        return 0;
     }
+    if (path == "/dev/stdout") {
+        return 1;
+    }
+    if (path == "/dev/stderr") {
+        return 2;
+    }
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+        const std::string p = prefix;
+        if (path.size() > p.size() && path.compare(0, p.size(), p) == 0 &&
+            path.find_first_not_of("0123456789", p.size()) == std::string::npos &&
+            path.size() - p.size() < 9) {
+            return std::atoi(path.c_str() + p.size());
+        }
+    }
+    return -1;
 }
 
 // ---- GIF ---------------------------------------------------------------------
@@ -50,7 +68,7 @@ bool GifSink::finish(std::int64_t end_time_ps, std::string* error) {
 
 void GifSink::abort() {
     if (!finished_) {
-        ::unlink(recorder_.partial_path().c_str());
+        recorder_.discard_file();
     }
 }
 
@@ -60,20 +78,61 @@ std::string GifSink::kept() const {
 
 // ---- frames folder -----------------------------------------------------------
 
-bool FramesDirSink::open(const std::string& dir, std::string* error) {
+FramesDirSink::~FramesDirSink() {
+    if (dir_fd_ >= 0) {
+        ::close(dir_fd_);
+    }
+}
+
+bool FramesDirSink::open(const std::string& path, std::string* error) {
+    // "frames/" is the folder "frames": a trailing slash would make
+    // O_NOFOLLOW follow a link there.
+    std::string dir = path;
+    while (dir.size() > 1 && dir.back() == '/') {
+        dir.pop_back();
+    }
     dir_ = dir;
+    const bool made = ::mkdir(dir.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) {
+        *error = "cannot make frames folder " + dir + ": " + describe_errno(errno);
+        return false;
+    }
+    // O_NOFOLLOW: a link at the name, even one made since the paths were
+    // checked, is refused rather than written through.
+    dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd_ < 0) {
+        *error = errno == ELOOP
+                     ? "--frames-dir " + dir +
+                           " is a symbolic link: outputs never write through one "
+                           "(name the folder itself)"
+                     : "cannot write frames to folder " + dir + ": " + describe_errno(errno);
+        return false;
+    }
+    // Held for the whole run. A folder this run made but lost to another run
+    // is that run's now: it is not removed.
+    if (::flock(dir_fd_, LOCK_EX | LOCK_NB) != 0) {
+        *error = "cannot write frames to folder " + dir + ": another run (" +
+                 host::lock_holder(dir_fd_) +
+                 ") is writing frames there now (wait for that run to end, or choose another "
+                 "folder)";
+        return false;
+    }
+    made_dir_ = made;
+    if (::faccessat(dir_fd_, ".", W_OK, AT_EACCESS) != 0) {
+        *error = "cannot write frames to folder " + dir + ": " + describe_errno(errno);
+        return false;
+    }
+    // Looked at again now that the folder is ours: a run that just ended
+    // may have filled it since the paths were checked.
+    static const std::regex numbered(R"([0-9]{6}\.png)");
     std::error_code ec;
-    if (!fs::exists(dir, ec)) {
-        if (::mkdir(dir.c_str(), 0777) != 0) {
-            *error = "cannot make frames folder " + dir + ": " + describe_errno(errno);
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (std::regex_match(entry.path().filename().string(), numbered)) {
+            *error = "--frames-dir " + dir +
+                     " already holds numbered frames (000001.png ...): empty it or choose "
+                     "another folder";
             return false;
         }
-        made_dir_ = true;
-    }
-    if (::access(dir.c_str(), W_OK) != 0) {
-        *error = "cannot write frames to folder " + dir + ": " + describe_errno(errno) +
-                 " (choose a writable folder)";
-        return false;
     }
     return true;
 }
@@ -82,26 +141,27 @@ bool FramesDirSink::frame(const vga::Frame& frame, std::string* error) {
     char name[32];
     std::snprintf(name, sizeof name, "%06zu.png", written_.size() + 1);
     const std::string path = (fs::path(dir_) / name).string();
-    writing_ = path + ".partial";  // what write_png writes before renaming
-    errno = 0;
-    if (!host::write_png(path, frame, error)) {
-        if (errno == ENOSPC || errno == EDQUOT) {
-            *error = "cannot write frame " + path + ": " + describe_errno(errno);
-        }
-        writing_.clear();
+    std::string why;
+    if (!writing_.open_in(dir_fd_, name, &why) || !host::encode_png(writing_.fd(), frame, &why)) {
+        writing_.discard();
+        *error = "cannot write frame " + path + ": " + why;
         return false;
     }
-    writing_.clear();
-    written_.push_back(path);
+    // A frame never replaces anything: the folder held no numbered frames
+    // and no other run writes in it.
+    if (const int err = writing_.place_new(name); err != 0) {
+        writing_.discard();
+        *error = "cannot write frame " + path + ": " + describe_errno(err);
+        return false;
+    }
+    written_.emplace_back(name);
     return true;
 }
 
 void FramesDirSink::abort() {
-    if (!writing_.empty()) {
-        ::unlink(writing_.c_str());
-    }
-    for (const std::string& path : written_) {
-        ::unlink(path.c_str());
+    writing_.discard();
+    for (const std::string& name : written_) {
+        ::unlinkat(dir_fd_, name.c_str(), 0);
     }
     if (made_dir_) {
         ::rmdir(dir_.c_str());
@@ -116,17 +176,13 @@ std::string FramesDirSink::kept() const {
 
 bool ScreenshotSink::open(const std::string& path, std::string* error) {
     path_ = path;
-    partial_ = path + ".partial";
-    // Tried now, so that a bad path fails before the run rather than after it.
-    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = "cannot write screenshot " + path + ": " + describe_errno(errno) +
-                 (errno == EEXIST ? " (" + partial_ + " is there: another run is writing it)"
-                                  : " (choose a writable path)");
+    // Made and locked now: a bad path fails before the run rather than
+    // after it, and a second run naming the same file is refused.
+    std::string why;
+    if (!file_.open(path, &why)) {
+        *error = "cannot write screenshot " + path + ": " + why;
         return false;
     }
-    ::close(fd);
-    ::unlink(partial_.c_str());
     return true;
 }
 
@@ -138,16 +194,23 @@ bool ScreenshotSink::frame(const vga::Frame& frame, std::string*) {
 
 bool ScreenshotSink::finish(std::int64_t, std::string* error) {
     if (!have_) {
+        file_.discard();
         *error = "no frame was displayed, so no screenshot was written to " + path_;
         return false;
     }
-    finished_ = host::write_png(path_, last_, error);
-    return finished_;
+    std::string why;
+    if (!host::encode_png(file_.fd(), last_, &why) || !file_.commit(&why)) {
+        file_.discard();
+        *error = "cannot write screenshot " + path_ + ": " + why;
+        return false;
+    }
+    finished_ = true;
+    return true;
 }
 
 void ScreenshotSink::abort() {
     if (!finished_) {
-        ::unlink(partial_.c_str());
+        file_.discard();
     }
 }
 
@@ -167,17 +230,58 @@ bool TraceSink::open(const std::string& path, std::string* error) {
     path_ = path;
     if (path == "-") {
         file_ = stdout;
+        direct_ = true;
         return true;
     }
-    struct stat st {};
-    const bool special = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-    if (!special) {
-        partial_ = path + ".partial";
+    int fd = -1;
+    if (const int named = descriptor_named(path); named >= 0) {
+        // The descriptor as it is, shared with whoever else writes to it:
+        // reopening its /proc link would start a file at offset 0 over the
+        // program's own text, and a socket can't be reopened at all.
+        fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) {
+            *error = "cannot write I/O trace " + path + ": descriptor " + std::to_string(named) +
+                     " is not open (open it, or name a file)";
+            return false;
+        }
+        direct_ = true;
+    } else {
+        struct stat st {};
+        // lstat: the paths check refused links; a device or pipe is written
+        // in place, anything else is made whole beside its name.
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
+            !S_ISDIR(st.st_mode)) {
+            fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                *error = "cannot write I/O trace " + path + ": " + describe_errno(errno);
+                return false;
+            }
+            // Looked at again on the descriptor: a regular file put at the
+            // name since the lstat is made whole like any other.
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                ::close(fd);
+                fd = -1;
+            } else {
+                direct_ = true;
+            }
+        }
+        if (!direct_) {
+            std::string why;
+            if (!whole_.open(path, &why)) {
+                *error = "cannot write I/O trace " + path + ": " + why;
+                return false;
+            }
+            fd = ::fcntl(whole_.fd(), F_DUPFD_CLOEXEC, 3);
+        }
     }
-    file_ = std::fopen(special ? path.c_str() : partial_.c_str(), "w");
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!file_) {
-        *error = "cannot write I/O trace " + path + ": " + describe_errno(errno) +
-                 " (choose a writable path)";
+        const int err = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        whole_.discard();
+        *error = "cannot write I/O trace " + path + ": " + describe_errno(err);
         return false;
     }
     return true;
@@ -187,7 +291,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
 // SIGPIPE's to report (the run stops as asked), not a failed output.
 bool TraceSink::reader_gone() const {
     struct stat st {};
-    return partial_.empty() && std::ferror(file_) && ::fstat(::fileno(file_), &st) == 0 &&
+    return direct_ && std::ferror(file_) && ::fstat(::fileno(file_), &st) == 0 &&
            (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
@@ -206,18 +310,20 @@ bool TraceSink::finish(std::int64_t, std::string* error) {
     if (!ok && reader_gone()) {
         ok = true;  // whoever read the trace stopped reading: theirs to choose
     }
+    std::string why = describe_errno(errno);
     if (file_ != stdout) {
-        ok = std::fclose(file_) == 0 && ok;
+        if (std::fclose(file_) != 0 && ok) {
+            ok = false;
+            why = describe_errno(errno);
+        }
     }
     file_ = nullptr;
-    if (ok && !partial_.empty() && std::rename(partial_.c_str(), path_.c_str()) != 0) {
+    if (ok && !direct_ && !whole_.commit(&why)) {
         ok = false;
     }
     if (!ok) {
-        *error = "cannot finish I/O trace " + path_ + ": " + describe_errno(errno);
-        if (!partial_.empty()) {
-            ::unlink(partial_.c_str());
-        }
+        *error = "cannot finish I/O trace " + path_ + ": " + why;
+        whole_.discard();
         return false;
     }
     finished_ = true;
@@ -225,8 +331,8 @@ bool TraceSink::finish(std::int64_t, std::string* error) {
 }
 
 void TraceSink::abort() {
-    if (!finished_ && !partial_.empty()) {
-        ::unlink(partial_.c_str());
+    if (!finished_) {
+        whole_.discard();
     }
 }
 

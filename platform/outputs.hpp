@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/gif_recorder.hpp"
+#include "host/output_file.hpp"
 #include "vga/frame.hpp"
 
 namespace platform {
@@ -37,8 +38,14 @@ public:
     virtual const std::string& path() const = 0;
 };
 
-// "disk full" for ENOSPC, and so on: the words for why a write failed.
+// "disk full (free some space ...)" for ENOSPC, and so on: the words for why
+// a write failed, and the fix.
 std::string describe_errno(int err);
+
+// The descriptor a path such as /dev/stdout, /dev/stderr, /dev/fd/N or
+// /proc/self/fd/N names, which an output writes to as it is; -1 for any
+// other path.
+int descriptor_named(const std::string& path);
 
 // The animated GIF (--record).
 class GifSink final : public Sink {
@@ -61,8 +68,11 @@ private:
 
 // Every displayed frame as DIR/000001.png ... (--frames-dir). Each file
 // appears whole; an abort removes them all, and the folder if this run made it.
+// The run holds the folder (flock on it) until it ends: a second run writing
+// frames there is refused rather than mixed in.
 class FramesDirSink final : public Sink {
 public:
+    ~FramesDirSink() override;
     bool open(const std::string& dir, std::string* error);
     bool frame(const vga::Frame& frame, std::string* error) override;
     bool finish(std::int64_t, std::string*) override { return true; }
@@ -73,12 +83,14 @@ public:
 
 private:
     std::string dir_;
+    int dir_fd_ = -1;
     bool made_dir_ = false;
-    std::vector<std::string> written_;
-    std::string writing_;  // the partial file of the frame being written, if any
+    std::vector<std::string> written_;  // names in the folder
+    host::OutputFile writing_;          // the frame being written, if any
 };
 
-// The last displayed frame (--screenshot).
+// The last displayed frame (--screenshot). Its temporary file is made and
+// locked when the run starts and written when it ends.
 class ScreenshotSink final : public Sink {
 public:
     bool open(const std::string& path, std::string* error);
@@ -90,15 +102,17 @@ public:
     bool has_frame() const { return have_; }
 
 private:
-    std::string path_, partial_;
+    std::string path_;
+    host::OutputFile file_;
     vga::Frame last_;
     bool have_ = false;
     bool finished_ = false;
 };
 
 // Every port-library call, one a line (--trace-io). A regular file is written
-// under a temporary name and renamed into place; standard output ("-"), a
-// device or a pipe is written directly.
+// under a temporary name and moved into place (host::OutputFile); standard
+// output ("-"), a descriptor named as /dev/stdout, /dev/stderr or /dev/fd/N,
+// a device or a pipe is written directly.
 class TraceSink final : public Sink {
 public:
     ~TraceSink() override;
@@ -116,7 +130,9 @@ public:
 private:
     bool reader_gone() const;
 
-    std::string path_, partial_;  // partial_ empty: written directly
+    std::string path_;
+    host::OutputFile whole_;  // open: a regular file, moved into place at the end
+    bool direct_ = false;     // written straight into a descriptor, device or pipe
     std::FILE* file_ = nullptr;
     bool finished_ = false;
 };

@@ -99,21 +99,131 @@ else
     echo "note: cannot mount a small tmpfs here (not root?): the full-disk cases are not run"
 fi
 
-# Paths that can't work: exit 2, one line, nothing written.
-mkdir -p "$work/paths/afolder" "$work/paths/used"
-touch "$work/paths/afile" "$work/paths/used/000001.png"
-for case in "--record $work/paths/afolder" "--screenshot $work/paths/afolder" \
-    "--trace-io $work/paths/afolder" "--frames-dir $work/paths/afile" \
-    "--frames-dir $work/paths/used" "--record $work/paths/s.gif --trace-io $work/paths/s.gif" \
-    "--screenshot $work/paths/x.png --trace-io $work/paths/./x.png" \
-    "--record $work/paths/missing/x.gif" "--record /dev/null"; do
-    before=$(find "$work/paths" | sort)
+# Causes only the system can tell, each in its own words: exit 1, one line,
+# nothing left.
+cause_case() {  # cause_case DIR WORDS OPTION...
+    local dir=$1 words=$2
+    shift 2
+    "$@" </dev/null >/dev/null 2>"$work/err"
+    local status=$?
+    check "$words: exit 1 (got $status)" test "$status" = 1
+    check "$words: one line saying so" \
+        test "$(wc -l <"$work/err")" = 1 -a "$(grep -c "$words" "$work/err")" = 1
+    check "$words: nothing left" test -z "$(ls -A "$dir")"
+}
+if mkdir -p "$work/ro" && mount -t tmpfs -o ro,size=64k tmpfs "$work/ro" 2>/dev/null; then
+    mounted=$work/ro
+    for opt in --record --frames-dir --screenshot --trace-io; do
+        cause_case "$work/ro" "read-only file system" \
+            "$program" --display none --frames 3 "$opt" "$work/ro/${path[$opt]}"
+    done
+    umount "$work/ro" && mounted=
+else
+    echo "note: cannot mount a read-only tmpfs here (not root?): its cases are not run"
+fi
+mkdir -p "$work/fds"
+cause_case "$work/fds" "too many open files in this process" bash -c "ulimit -n 8 && exec \"\$0\" \"\$@\"" \
+    "$program" --display none --frames 3 --record "$work/fds/out.gif" --frames-dir "$work/fds/frames" \
+    --screenshot "$work/fds/shot.png" --trace-io "$work/fds/io.txt"
+
+# Paths that can't work: exit 2, one line naming the cause, nothing written
+# and nothing replaced (a link stays a link). Each row: the options, then
+# words the line must hold ("" for any).
+p=$work/paths
+mkdir -p "$p/afolder" "$p/used" "$p/realdir"
+touch "$p/afile" "$p/used/000001.png" "$p/real.gif" "$p/real.png" "$p/real.txt"
+ln -s real.gif "$p/link.gif"
+ln -s real.png "$p/link.png"
+ln -s real.txt "$p/link.txt"
+ln -s /dev/stdout "$p/stdout.txt"
+ln -s realdir "$p/linkdir"
+ln -s nowhere "$p/dangling"
+ln -s nowhere.gif "$p/dangling.gif"
+long_name=$(printf 'n%.0s' {1..252}).gif  # 256 bytes: one more than a name may have
+long_path=$p$(printf '/%0250d' {1..17})/x.gif  # more than PATH_MAX (4096)
+paths_cases=(
+    "--record $p/afolder|must be a .gif file" "--screenshot $p/afolder|must be a .png file"
+    "--trace-io $p/afolder|is a folder" "--frames-dir $p/afile|is a file"
+    "--frames-dir $p/used|already holds numbered frames"
+    "--record $p/s.gif --trace-io $p/s.gif|both name"
+    "--screenshot $p/x.png --trace-io $p/./x.png|both name"
+    "--record $p/missing/x.gif|folder $p/missing does not exist"
+    "--record /dev/null|must be a .gif file"
+    "--record $p/link.gif|symbolic link (to real.gif)"
+    "--screenshot $p/link.png|symbolic link (to real.png)"
+    "--trace-io $p/link.txt|symbolic link (to real.txt)"
+    "--trace-io $p/stdout.txt|symbolic link (to /dev/stdout)"
+    "--frames-dir $p/linkdir|symbolic link (to realdir)"
+    "--frames-dir $p/dangling|symbolic link (to nowhere, which does not exist)"
+    "--record $p/dangling.gif|symbolic link (to nowhere.gif, which does not exist)"
+    "--record $p/$long_name|more than the 255 a name may have"
+    "--record $long_path|more than the 4095 a path may have"
+)
+for row in "${paths_cases[@]}"; do
+    case=${row%%|*}
+    words=${row#*|}
+    shown=${case//$p/P}
+    shown=${shown:0:100}
+    before=$(find "$p" -printf '%p %y %l\n' | sort)
     # shellcheck disable=SC2086
     "$program" --display none $case </dev/null >/dev/null 2>"$work/err"
     status=$?
-    check "'$case' exits 2 (got $status)" test "$status" = 2
-    check "'$case' is one line" test "$(wc -l <"$work/err")" = 1
-    check "'$case' writes nothing" test "$before" = "$(find "$work/paths" | sort)"
+    check "'$shown' exits 2 (got $status)" test "$status" = 2
+    check "'$shown' is one line" test "$(wc -l <"$work/err")" = 1
+    check "'$shown' says '$words'" grep -qF -- "$words" "$work/err"
+    check "'$shown' writes and replaces nothing" test "$before" = "$(find "$p" -printf '%p %y %l\n' | sort)"
+done
+
+# A file name of 250 bytes is legal: each output takes it (the temporary name
+# is a short one of its own, not the name with .partial added).
+dir=$work/long
+mkdir -p "$dir"
+stem=$(printf 'l%.0s' {1..246})
+"$program" --display none --keys 'x +5' --record "$dir/$stem.gif" --screenshot "$dir/$stem.png" \
+    --trace-io "$dir/$stem.txt" --frames-dir "$dir/$stem" </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "outputs with 250-byte names exit 0 (got $status)" test "$status" = 0
+check "outputs with 250-byte names are all written" \
+    bash -c "identify '$dir/$stem.gif' '$dir/$stem.png' '$dir/$stem/000001.png' >/dev/null && test -s '$dir/$stem.txt'"
+
+# A link made at an output's name during the run is left alone, and so is
+# the file it names: that output fails, saying so.
+for opt in --record --screenshot --trace-io; do
+    dir=$work/race$opt
+    mkdir -p "$dir"
+    echo mine >"$dir/victim"
+    "$program" --display none --clock real --keys x --frames 100000 "$opt" "$dir/${path[$opt]}" \
+        </dev/null >/dev/null 2>"$work/err" &
+    pid=$!
+    sleep 1
+    ln -s victim "$dir/${path[$opt]}"
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    check "a link made at the $opt name meanwhile: exit 1 (got $status)" test "$status" = 1
+    check "a link made at the $opt name meanwhile is kept, and what it names" \
+        bash -c "[[ -L '$dir/${path[$opt]}' && \$(cat '$dir/victim') == mine ]]"
+    check "a link made at the $opt name meanwhile is named in the error" \
+        grep -q "became a symbolic link during the run" "$work/err"
+done
+
+# Standard streams closed at the start: the outputs never take descriptor
+# 0, 1 or 2, so the program's own text can't land in them.
+for fd in 0 1 2; do
+    dir=$work/closed$fd
+    mkdir -p "$dir"
+    streams=('</dev/null' '>/dev/null' '2>/dev/null')
+    streams[fd]="$fd>&-"
+    eval '"$program" --display none --frames 5 --record "$dir/out.gif" --trace-io "$dir/io.txt" \
+        --screenshot "$dir/shot.png"' "${streams[*]}"
+    status=$?
+    check "descriptor $fd closed: exit 0 (got $status)" test "$status" = 0
+    check "descriptor $fd closed: the GIF decodes" \
+        bash -c "[[ \$(head -c 6 '$dir/out.gif') == GIF89a ]] && identify '$dir/out.gif' >/dev/null"
+    check "descriptor $fd closed: the screenshot is a PNG" \
+        bash -c "identify '$dir/shot.png' >/dev/null"
+    check "descriptor $fd closed: the trace holds trace lines only" \
+        bash -c "! grep -qvE '^(out8|out16|in8|in16|dac) ' '$dir/io.txt' && test -s '$dir/io.txt'"
 done
 
 # The trace to standard output, and to a device.
@@ -124,18 +234,43 @@ status=$?
 check "--trace-io /dev/null works and leaves the device alone" \
     bash -c "[[ $status == 0 && -c /dev/null ]]"
 
-# Two runs recording to the same name at once: the second is refused.
-"$program" --display none --clock real --keys x --frames 100000 --record "$work/same.gif" \
-    </dev/null >/dev/null 2>/dev/null &
-first=$!
-sleep 1
-"$program" --display none --keys 'x +5' --record "$work/same.gif" </dev/null >/dev/null 2>"$work/err"
+# The trace to /dev/stdout and /dev/fd/N goes to that descriptor as it is:
+# the link is never replaced, even where the run may write in /dev (root).
+"$program" --display none --keys 'x +5' --trace-io /dev/stdout </dev/null >"$work/stdout" 2>"$work/err"
 status=$?
-check "a second run recording to the same name is refused (got $status)" test "$status" = 1
-check "the refusal says another run is recording" grep -q "another run is recording" "$work/err"
-kill -INT "$first"
-wait "$first"
-check "the first run's recording is whole" bash -c "[[ \$(identify '$work/same.gif' | wc -l) -gt 0 ]]"
+check "--trace-io /dev/stdout exits 0 (got $status)" test "$status" = 0
+check "--trace-io /dev/stdout writes the trace there" grep -q '^out16 3d4 ' "$work/stdout"
+check "/dev/stdout is still a link" test -L /dev/stdout
+"$program" --display none --keys 'x +5' --trace-io /dev/fd/3 </dev/null >/dev/null 2>"$work/err" 3>"$work/fd3"
+check "--trace-io /dev/fd/3 writes the trace to descriptor 3" grep -q '^out16 3d4 ' "$work/fd3"
+
+# Two runs naming the same output at once: the second is refused with one
+# line naming the path and the run that holds it, and the first run's output
+# is its own, whole. The frames folder and the screenshot are held for the
+# whole run too, not only while written.
+for opt in --record --frames-dir --screenshot --trace-io; do
+    dir=$work/shared$opt
+    mkdir -p "$dir"
+    "$program" --display none --clock real --keys x --frames 100000 "$opt" "$dir/${path[$opt]}" \
+        </dev/null >/dev/null 2>/dev/null &
+    first=$!
+    sleep 1
+    "$program" --display none --keys 'x +5' "$opt" "$dir/${path[$opt]}" </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    check "a second run with the same $opt is refused (got $status)" test "$status" = 1
+    check "the refusal is one line" test "$(wc -l <"$work/err")" = 1
+    check "the refusal names the path and the other run" \
+        grep -qF -- "$dir/${path[$opt]}" "$work/err"
+    check "the refusal names the other run" grep -qF "another run ($name, process $first)" "$work/err"
+    kill -INT "$first"
+    wait "$first"
+    check "the first run's $opt output is whole" complete "$opt" "$dir"
+    if [[ $opt == --frames-dir ]]; then
+        check "the frames folder holds one run's frames, numbered without a gap" \
+            test "$(ls "$dir/frames" | tail -1)" = "$(printf '%06d.png' "$(ls "$dir/frames" | wc -l)")"
+    fi
+    check "nothing else is left beside the shared $opt" test "$(ls -A "$dir")" = "${path[$opt]}"
+done
 
 check "no partial file anywhere" no_partials
 checks_done

@@ -25,8 +25,9 @@ Adapter::Adapter() {
         crtc_.regs[i] = mode_13h::crtc[i];
     }
     for (std::size_t i = 0; i < mode_13h::graphics.size(); ++i) {
-        graphics_[i] = mode_13h::graphics[i];
+        graphics_.regs[i] = mode_13h::graphics[i];
     }
+    graphics_.decode();
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
     frame_start_ps_ = 0;
     schedule_next_retrace();
@@ -160,10 +161,10 @@ std::uint8_t Adapter::in8(std::uint16_t p) {
             v = dac_.read_data();
             break;
         case port::graphics_index:
-            v = graphics_index_;
+            v = graphics_.index;
             break;
         case port::graphics_data:
-            v = graphics_[graphics_index_ & 0x0F];
+            v = graphics_.read_data();
             break;
         case port::crtc_index:
             v = crtc_.index;
@@ -217,10 +218,10 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             dac_.write_data(v);
             break;
         case port::graphics_index:
-            graphics_index_ = v;
+            graphics_.index = v;
             break;
         case port::graphics_data:
-            graphics_[graphics_index_ & 0x0F] = v;
+            graphics_.write_data(v);
             break;
         case port::crtc_index:
             crtc_.index = v;
@@ -243,15 +244,27 @@ void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t c
     const std::uint64_t end = std::uint64_t{offset} + count;
     const std::uint32_t inside =
         end > aperture_bytes ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset) : count;
-    const std::uint8_t mask = sequencer_.map_mask();
-    const Routing routing = sequencer_.routing();
-    for (std::uint32_t i = 0; i < inside; ++i) {
-        planes_.cpu_write(offset + i, value, mask, routing);
+    if (graphics_.plain_store) {
+        const std::uint8_t mask = sequencer_.map_mask();
+        const Routing routing = sequencer_.routing();
+        for (std::uint32_t i = 0; i < inside; ++i) {
+            planes_.cpu_write(offset + i, value, mask, routing);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < inside; ++i) {
+            store_through_logic(offset + i, value);
+        }
     }
     planes_.count_dropped(count - inside);
 }
 
 void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count) {
+    if (!graphics_.plain_store) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            store_through_logic(offset + i, source[i]);  // drops past the window
+        }
+        return;
+    }
     const std::uint8_t mask = sequencer_.map_mask();
     const Routing routing = sequencer_.routing();
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -259,19 +272,40 @@ void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::ui
     }
 }
 
-std::uint8_t Adapter::cpu_read(std::uint32_t offset) const {
+// The latches hold what the last read loaded; every write mode but the plain
+// store combines the CPU byte with them (write mode 1 stores them as they
+// are), and the map mask picks which of the planes the routing opens take
+// the result.
+void Adapter::store_through_logic(std::uint32_t offset, std::uint8_t value) {
+    if (offset >= aperture_bytes) {
+        planes_.count_dropped(1);
+        return;
+    }
+    const Planes::Target t = Planes::target(offset, sequencer_.routing());
+    planes_.store(t.offset, graphics_.write_bytes(value, latches_),
+                  static_cast<std::uint8_t>(t.planes & sequencer_.map_mask()));
+}
+
+std::uint8_t Adapter::cpu_read(std::uint32_t offset) {
     if (offset >= aperture_bytes) {
         return 0xFF;
     }
+    std::uint32_t at = offset;
+    unsigned plane = graphics_.read_map;
     if (sequencer_.chain4()) {
-        return planes_.at(offset & 3, offset & ~3u);
-    }
-    if (graphics_[gr::mode] & 0x10) {
+        at = offset & ~3u;
+        plane = offset & 3;
+    } else if (graphics_.odd_even_reads) {
         // GR05 bit 4, odd/even reads: bit 0 picks the plane of the pair that
         // GR04 bit 1 selects, as odd/even writes store it.
-        return planes_.at((graphics_[gr::read_map_select] & 2) | (offset & 1), offset & ~1u);
+        at = offset & ~1u;
+        plane = (graphics_.read_map & 2) | (offset & 1);
     }
-    return planes_.at(graphics_[gr::read_map_select] & 3, offset);
+    latches_ = planes_.bytes_at(at);
+    if (graphics_.read_mode_compare) {
+        return graphics_.compare(latches_);
+    }
+    return plane_byte(latches_, plane);
 }
 
 std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const {
@@ -283,7 +317,7 @@ std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const
     };
     constexpr Window windows[] = {
         {0xA0000, 0x20000}, {0xA0000, 0x10000}, {0xB0000, 0x8000}, {0xB8000, 0x8000}};
-    const Window w = windows[(graphics_[gr::misc] >> 2) & 3];
+    const Window w = windows[graphics_.memory_map()];
     if (address < w.base || address - w.base >= w.bytes) {
         return std::nullopt;
     }
@@ -292,11 +326,11 @@ std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const
 
 void Adapter::bus_write(std::uint32_t address, std::uint8_t value) {
     if (const auto offset = window_offset(address)) {
-        planes_.cpu_write(*offset, value, sequencer_.map_mask(), sequencer_.routing());
+        cpu_write(*offset, value);
     }
 }
 
-std::uint8_t Adapter::bus_read(std::uint32_t address) const {
+std::uint8_t Adapter::bus_read(std::uint32_t address) {
     const auto offset = window_offset(address);
     return offset ? cpu_read(*offset) : 0xFF;  // nothing answers: the bus floats high
 }

@@ -14,7 +14,8 @@ struct Crtc {
     std::array<std::uint8_t, crtc::count> regs{};
 
     // CR11 bit 7 guards CR00-07 against writes, except the line compare bit 8
-    // in CR07 bit 4, which stays writable. Returns whether timing may change.
+    // in CR07 bit 4, which stays writable. The adapter asks affects_timing()
+    // afterwards whether the beam's timing must be derived again.
     void write_data(std::uint8_t value) {
         if (index >= crtc::count) {
             return;  // CR19 and up: not present on the VGA

@@ -57,9 +57,15 @@ inline constexpr int count = 0x19;
 }  // namespace crtc
 
 namespace gr {
-inline constexpr int read_map_select = 0x04;  // bits 0-1: the plane CPU reads come from
-inline constexpr int mode = 0x05;             // bit 4: odd/even reads, bit 6: 256-colour shift
-inline constexpr int misc = 0x06;             // bit 0: graphics, bits 2-3: memory map
+inline constexpr int set_reset = 0x00;         // bits 0-3: a plane's colour for set/reset
+inline constexpr int enable_set_reset = 0x01;  // bits 0-3: planes written from set/reset
+inline constexpr int colour_compare = 0x02;    // bits 0-3: the colour read mode 1 looks for
+inline constexpr int data_rotate = 0x03;       // bits 0-2: rotate count, bits 3-4: function
+inline constexpr int read_map_select = 0x04;   // bits 0-1: the plane CPU reads come from
+inline constexpr int mode = 0x05;  // bits 0-1: write mode, 3: read mode, 4: odd/even reads, 6: 256
+inline constexpr int misc = 0x06;  // bit 0: graphics, bits 2-3: memory map
+inline constexpr int colour_dont_care = 0x07;  // bits 0-3: planes read mode 1 compares
+inline constexpr int bit_mask = 0x08;          // bits written from the data, the rest from latches
 inline constexpr int count = 0x09;
 }  // namespace gr
 

@@ -133,8 +133,16 @@ void Adapter::load_font() {
 std::uint8_t Adapter::in8(std::uint16_t p) {
     std::uint8_t v = 0xFF;  // an unclaimed port floats high
     switch (p) {
+        case port::attribute_index_data:
+            // The attribute address register reads back here, bit 5 (palette
+            // address source) with it; the flip-flop does not move.
+            v = attribute_.index & 0x3F;
+            break;
         case port::attribute_data_read:
             v = attribute_.read_data();
+            break;
+        case port::misc_output_write:
+            v = input_status_0();
             break;
         case port::misc_output_read:
             v = misc_output_;
@@ -228,6 +236,10 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             break;
         case port::crtc_data:
             crtc_.write_data(v);
+            if (crtc_.index == crtc::vertical_retrace_end && (v & 0x10) == 0) {
+                // CR11 bit 4 clear clears the retrace interrupt and holds it clear.
+                retrace_interrupt_pending_ = false;
+            }
             if (Crtc::affects_timing(crtc_.index)) {
                 timing_may_have_changed();
             }
@@ -368,6 +380,11 @@ void Adapter::advance_through_events(std::int64_t t_ps) {
         // a write before this moment shows in the coming frame, one after
         // it waits for the next.
         latched_start_ = crtc_.start_address();
+        // The retrace interrupt: enabled by CR11 bit 5 clear, not held clear
+        // by CR11 bit 4.
+        if ((crtc_.regs[crtc::vertical_retrace_end] & 0x30) == 0x10) {
+            retrace_interrupt_pending_ = true;
+        }
         schedule_next_retrace();
         if (on_retrace_) {
             on_retrace_(*this);
@@ -424,14 +441,70 @@ std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
     return next_retrace_ps_;
 }
 
+// Display enable goes inactive at the display end of each line (CR01) and
+// from the vertical display end (CR12) to the frame's end: input status 1 bit
+// 0 is its inverse. In a line, character c is shown while c < display_chars;
+// this is the first moment of the line at which that is no longer so.
+std::int64_t Adapter::display_end_in_line_ps() const {
+    const std::int64_t product = std::int64_t{timing_.display_chars} * timing_.line_ps;
+    return (product + timing_.chars_per_line - 1) / timing_.chars_per_line;
+}
+
+std::optional<std::int64_t> Adapter::next_display_enable_edge_ps() const {
+    const std::int64_t since = now_ps_ - frame_start_ps_;
+    const int line = static_cast<int>(since / timing_.line_ps);
+    const std::int64_t line_start = frame_start_ps_ + line * timing_.line_ps;
+    const std::int64_t into = since % timing_.line_ps;
+    const std::int64_t h_end = display_end_in_line_ps();
+    const bool h_blank = timing_.display_chars < timing_.chars_per_line;
+    const bool v_blank = timing_.display_lines < timing_.total_lines;
+    if (line >= timing_.display_lines) {
+        return frame_start_ps_ + timing_.frame_ps();  // line 0 starts displayed
+    }
+    if (into < h_end) {
+        if (h_blank) {
+            return line_start + h_end;
+        }
+        if (v_blank) {
+            return frame_start_ps_ + std::int64_t{timing_.display_lines} * timing_.line_ps;
+        }
+        return std::nullopt;  // displayed all the time
+    }
+    // Past the display end: the next line (or the next frame's line 0)
+    // starts displayed, unless this was the last displayed line, when the
+    // bit stays set through the vertical blank.
+    if (line + 1 < timing_.display_lines || !v_blank) {
+        return line_start + timing_.line_ps;
+    }
+    return frame_start_ps_ + timing_.frame_ps();
+}
+
+std::optional<std::int64_t> Adapter::next_status_edge_ps() const {
+    const std::optional<std::int64_t> retrace = next_retrace_edge_ps();
+    const std::optional<std::int64_t> display = next_display_enable_edge_ps();
+    if (retrace && display) {
+        return std::min(*retrace, *display);
+    }
+    return retrace ? retrace : display;
+}
+
+// Input status 0: bit 7 the retrace interrupt; bits 4-6 read 1, the value an
+// IBM VGA gives in every BIOS mode (70h, with a colour monitor attached and
+// no feature connector).
+std::uint8_t Adapter::input_status_0() const {
+    std::uint8_t v = status0_switch_sense | status0_feature_inputs;
+    if (retrace_interrupt_pending_) {
+        v |= status0_retrace_interrupt;
+    }
+    return v;
+}
+
 std::uint8_t Adapter::input_status_1() {
     attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
     const std::int64_t since = now_ps_ - frame_start_ps_;
     const int line = static_cast<int>(since / timing_.line_ps);
-    const std::int64_t char_in_line =
-        (since % timing_.line_ps) * timing_.chars_per_line / timing_.line_ps;
     std::uint8_t v = 0;
-    if (line >= timing_.display_lines || char_in_line >= timing_.display_chars) {
+    if (line >= timing_.display_lines || since % timing_.line_ps >= display_end_in_line_ps()) {
         v |= status_display_inactive;
     }
     if (in_vertical_retrace()) {

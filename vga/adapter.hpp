@@ -104,8 +104,14 @@ public:
         advance_through_events(t_ps);
     }
     std::int64_t next_retrace_start_ps() const { return next_retrace_ps_; }
-    // The next time after now at which input status bit 3 changes, if ever.
+    // The next time after now at which input status 1 bit 3 changes, if ever.
     std::optional<std::int64_t> next_retrace_edge_ps() const;
+    // The next time after now at which input status 1 bit 0 (display
+    // inactive) or bit 3 (vertical retrace) changes, if ever: where a loop
+    // that reads 3DAh until either bit differs would see the change.
+    std::optional<std::int64_t> next_status_edge_ps() const;
+    // Whether the vertical retrace interrupt is pending (input status 0 bit 7).
+    bool retrace_interrupt_pending() const { return retrace_interrupt_pending_; }
     bool in_vertical_retrace() const;
     const Timing& timing() const { return timing_; }
     std::uint64_t retrace_count() const { return retrace_count_; }
@@ -148,7 +154,10 @@ private:
     void scan_out_graphics(Frame& frame) const;
     void scan_out_text(Frame& frame) const;
     void advance_through_events(std::int64_t t_ps);
+    std::uint8_t input_status_0() const;
     std::uint8_t input_status_1();
+    std::optional<std::int64_t> next_display_enable_edge_ps() const;
+    std::int64_t display_end_in_line_ps() const;
     void timing_may_have_changed();
     void schedule_next_retrace();
     int line_at(std::int64_t t_ps) const;
@@ -170,6 +179,7 @@ private:
     std::int64_t next_event_ps_ = 0;  // the sooner of next_retrace_ps_ and the frame's end
     std::uint64_t retrace_count_ = 0;
     std::uint32_t latched_start_ = 0;
+    bool retrace_interrupt_pending_ = false;
     RetraceHandler on_retrace_;
     std::vector<IoEvent>* trace_ = nullptr;
 };

@@ -10,7 +10,7 @@ namespace vga {
 namespace port {
 inline constexpr std::uint16_t attribute_index_data = 0x3C0;
 inline constexpr std::uint16_t attribute_data_read = 0x3C1;
-inline constexpr std::uint16_t misc_output_write = 0x3C2;
+inline constexpr std::uint16_t misc_output_write = 0x3C2;  // read: input status 0
 inline constexpr std::uint16_t sequencer_index = 0x3C4;
 inline constexpr std::uint16_t sequencer_data = 0x3C5;
 inline constexpr std::uint16_t dac_pel_mask = 0x3C6;
@@ -77,6 +77,11 @@ inline constexpr int horizontal_pel_panning = 0x13;
 inline constexpr int colour_select = 0x14;
 inline constexpr int count = 0x15;
 }  // namespace attr
+
+// Input status 0 bits.
+inline constexpr std::uint8_t status0_switch_sense = 0x10;       // bit 4
+inline constexpr std::uint8_t status0_feature_inputs = 0x60;     // bits 5-6
+inline constexpr std::uint8_t status0_retrace_interrupt = 0x80;  // bit 7: pending
 
 // Input status 1 bits.
 inline constexpr std::uint8_t status_display_inactive = 0x01;  // bit 0: h or v blanking

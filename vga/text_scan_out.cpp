@@ -1,6 +1,7 @@
 // Text scan-out: what the CRTC, the character generator and the attribute
 // controller make of a character and attribute in planes 0 and 1 and a font
 // in plane 2, dot by dot.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -100,13 +101,10 @@ void Adapter::scan_out_text(Frame& frame) const {
         bool underlined;
         bool cursor;
     };
-    std::vector<Cell> cells(static_cast<std::size_t>(chars));
-
-    const int rows = (height + char_height - 1) / char_height;
-    for (int row = 0; row < rows; ++row) {
-        const std::uint32_t row_counter =
-            latched_start_ + static_cast<std::uint32_t>(row) * row_step;
-        for (int k = 0; k < chars; ++k) {
+    // One cell more than shown, for the dots panning brings in.
+    std::vector<Cell> cells(static_cast<std::size_t>(chars) + 1);
+    const auto load_row = [&](std::uint32_t row_counter, int count) {
+        for (int k = 0; k < count; ++k) {
             const std::uint32_t counter = (row_counter + static_cast<std::uint32_t>(k)) & 0xFFFF;
             const std::uint32_t address = memory_address(counter, addressing);
             const std::uint8_t code = p0[address];
@@ -122,39 +120,109 @@ void Adapter::scan_out_text(Frame& frame) const {
             c.underlined = (attribute & 0x77) == 0x01;
             c.cursor = cursor_shown && counter == cursor_counter;
         }
-        for (int line = 0; line < char_height; ++line) {
-            const int y = row * char_height + line;
-            if (y >= height) {
-                break;
+    };
+    // Line `line` of the glyphs (the row scan counter's value) of the first
+    // `count` cells loaded.
+    const auto draw_line = [&](std::uint8_t* out, int line, int count) {
+        const bool cursor_line = line >= cursor_first && line <= cursor_last;
+        for (int k = 0; k < count; ++k) {
+            const Cell& c = cells[static_cast<std::size_t>(k)];
+            // Eight dots from the glyph; the ninth is background unless
+            // line graphics copy the eighth into it.
+            unsigned bits = c.glyph[line & 31];
+            bool ninth = c.ninth_copies_eighth && (bits & 1);
+            if (c.underlined && line == underline_line) {
+                bits = 0xFF;
+                ninth = true;
             }
-            std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
-            const bool cursor_line = line >= cursor_first && line <= cursor_last;
-            for (const Cell& c : cells) {
-                // Eight dots from the glyph; the ninth is background unless
-                // line graphics copy the eighth into it.
-                unsigned bits = c.glyph[line & 31];
-                bool ninth = c.ninth_copies_eighth && (bits & 1);
-                if (c.underlined && line == underline_line) {
-                    bits = 0xFF;
-                    ninth = true;
-                }
-                if (c.hidden) {
-                    bits = 0;
-                    ninth = false;
-                }
-                if (c.cursor && cursor_line) {
-                    bits = 0xFF;
-                    ninth = true;
-                }
-                const std::uint64_t mask = dot_masks[bits];
-                const std::uint64_t eight =
-                    (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
-                std::memcpy(out, &eight, 8);
-                if (dots == 9) {
-                    out[8] = ninth ? c.fg : c.bg;
-                }
-                out += dots;
+            if (c.hidden) {
+                bits = 0;
+                ninth = false;
             }
+            if (c.cursor && cursor_line) {
+                bits = 0xFF;
+                ninth = true;
+            }
+            const std::uint64_t mask = dot_masks[bits];
+            const std::uint64_t eight =
+                (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
+            std::memcpy(out, &eight, 8);
+            if (dots == 9) {
+                out[8] = ninth ? c.fg : c.bg;
+            }
+            out += dots;
+        }
+    };
+
+    // AR13 in text modes counts dots: with 9-dot characters 0-7 move the
+    // picture 1-8 dots left and 8 not at all, with 8-dot characters 0-7 move
+    // it 0-7 (FreeVGA, Horizontal Pixel Panning).
+    const int ar13 = attribute_.regs[attr::horizontal_pel_panning] & 0x0F;
+    const int pan = dots == 9 ? (ar13 < 8 ? ar13 + 1 : 0) : (ar13 & 7);
+    const int split = crtc_.line_compare();
+    const int preset = crtc_.preset_row_scan();
+    const int byte_pan = crtc_.byte_panning();
+    if (split >= timing_.display_lines - 1 && pan == 0 && preset == 0 && byte_pan == 0) {
+        const int rows = (height + char_height - 1) / char_height;
+        for (int row = 0; row < rows; ++row) {
+            load_row(latched_start_ + static_cast<std::uint32_t>(row) * row_step, chars);
+            for (int line = 0; line < char_height; ++line) {
+                const int y = row * char_height + line;
+                if (y >= height) {
+                    break;
+                }
+                draw_line(frame.pixels.data() + static_cast<std::size_t>(y) * width, line, chars);
+            }
+        }
+        return;
+    }
+
+    // Scan line by scan line, as the CRTC counts (see scan_out_graphics):
+    // preset row scan, byte panning, the line compare and AR10 bit 5. With
+    // CR09 bit 7 frame line y shows scan line 2y.
+    const bool doubled = (max_scan & 0x80) != 0;
+    std::uint32_t row_address = latched_start_ + static_cast<std::uint32_t>(byte_pan);
+    int row_scan = preset;
+    bool second_of_pair = false;
+    int shift = pan;
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(chars + 1) * dots);
+    bool loaded = false;
+    std::uint32_t loaded_address = 0;
+    for (int s = 0; s < timing_.display_lines; ++s) {
+        if (!doubled || s % 2 == 0) {
+            if (!loaded || loaded_address != row_address) {
+                load_row(row_address, chars + 1);
+                loaded = true;
+                loaded_address = row_address;
+            }
+            std::uint8_t* out =
+                frame.pixels.data() + static_cast<std::size_t>(doubled ? s / 2 : s) * width;
+            if (shift == 0) {
+                draw_line(out, row_scan, chars);
+            } else {
+                draw_line(wide.data(), row_scan, chars + 1);
+                std::copy_n(wide.data() + shift, width, out);
+            }
+        }
+        if (s == split) {
+            row_address = 0;
+            row_scan = 0;
+            second_of_pair = false;
+            if (attribute_.split_resets_panning()) {
+                shift = 0;
+            }
+            continue;
+        }
+        if (doubled && !second_of_pair) {
+            second_of_pair = true;
+            continue;
+        }
+        second_of_pair = false;
+        if (row_scan == char_height - 1) {
+            row_scan = 0;
+            row_address += row_step;
+        } else {
+            row_scan = (row_scan + 1) & 0x1F;
         }
     }
 }

@@ -64,7 +64,7 @@ public:
     // sequencer's routing and map mask; the plain store, decided when GR00,
     // GR01, GR03, GR05 or GR08 is written, skips the logic.
     void cpu_write(std::uint32_t offset, std::uint8_t value) {
-        if (graphics_.plain_store) {
+        if (graphics_.plain_store) [[likely]] {
             planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
         } else {
             store_through_logic(offset, value);
@@ -149,7 +149,9 @@ private:
                            const std::array<std::uint8_t, attr::count>& attribute);
     void load_font();
     std::optional<std::uint32_t> window_offset(std::uint32_t address) const;
-    void store_through_logic(std::uint32_t offset, std::uint8_t value);
+    // Out of line, so the plain store stays small enough to inline wherever
+    // the CPU's stores arrive.
+    [[gnu::noinline]] void store_through_logic(std::uint32_t offset, std::uint8_t value);
     void start_frame(Frame& frame, int width, int height) const;
     void scan_out_graphics(Frame& frame) const;
     void scan_out_text(Frame& frame) const;

@@ -8,6 +8,37 @@
 
 namespace vga {
 
+namespace {
+
+// Four pixels a character clock from address counter `counter` on, `count`
+// character clocks. Everything it reads is a parameter, so the stores to
+// `out` can't make the compiler load them again on every pixel.
+void fetch_chars(std::uint8_t* out, std::uint32_t counter, int count, Addressing addressing,
+                 std::uint8_t pel_mask, const std::uint8_t* p0, const std::uint8_t* p1,
+                 const std::uint8_t* p2, const std::uint8_t* p3) {
+    const std::uint32_t first = counter & 0xFFFF;
+    if (addressing == Addressing::byte && first + count <= plane_bytes && pel_mask == 0xFF) {
+        for (int k = 0; k < count; ++k) {  // the common case: no wrap, no mask
+            out[0] = p0[first + k];
+            out[1] = p1[first + k];
+            out[2] = p2[first + k];
+            out[3] = p3[first + k];
+            out += 4;
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const std::uint32_t a = memory_address(counter + k, addressing);
+        out[0] = p0[a] & pel_mask;
+        out[1] = p1[a] & pel_mask;
+        out[2] = p2[a] & pel_mask;
+        out[3] = p3[a] & pel_mask;
+        out += 4;
+    }
+}
+
+}  // namespace
+
 void Adapter::scan_out(Frame& frame) const {
     if (text_mode()) {
         scan_out_text(frame);
@@ -60,27 +91,9 @@ void Adapter::scan_out_graphics(Frame& frame) const {
     const std::uint8_t* p3 = planes_.plane(3);
     const int chars = timing_.display_chars;
 
-    // Four pixels a character clock from `counter` on, `count` of them.
-    const auto fetch = [&](std::uint8_t* out, std::uint32_t counter, int count) {
-        const std::uint32_t first = counter & 0xFFFF;
-        if (addressing == Addressing::byte && first + count <= plane_bytes && pel_mask == 0xFF) {
-            for (int k = 0; k < count; ++k) {  // the common case: no wrap, no mask
-                out[0] = p0[first + k];
-                out[1] = p1[first + k];
-                out[2] = p2[first + k];
-                out[3] = p3[first + k];
-                out += 4;
-            }
-            return;
-        }
-        for (int k = 0; k < count; ++k) {
-            const std::uint32_t a = memory_address(counter + k, addressing);
-            out[0] = p0[a] & pel_mask;
-            out[1] = p1[a] & pel_mask;
-            out[2] = p2[a] & pel_mask;
-            out[3] = p3[a] & pel_mask;
-            out += 4;
-        }
+    const auto fetch = [p0, p1, p2, p3, addressing, pel_mask](std::uint8_t* out,
+                                                              std::uint32_t counter, int count) {
+        fetch_chars(out, counter, count, addressing, pel_mask, p0, p1, p2, p3);
     };
 
     const int split = crtc_.line_compare();

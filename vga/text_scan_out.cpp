@@ -103,35 +103,57 @@ void Adapter::scan_out_text(Frame& frame) const {
     };
     // One cell more than shown, for the dots panning brings in.
     std::vector<Cell> cells(static_cast<std::size_t>(chars) + 1);
-    const auto load_row = [&](std::uint32_t row_counter, int count) {
+    // Cells are bytes, so everything it reads is copied in first: the stores
+    // to them can't make the compiler load it again on every cell.
+    const auto load_row = [&cells, &colour, addressing, p0, p1, p2, map_a, map_b, blink, blink_on,
+                           line_graphics, cursor_shown,
+                           cursor_counter](std::uint32_t row_counter, int count) {
+        Cell* const row = cells.data();
+        const std::array<std::uint8_t, 16> colours = colour;
+        const Addressing mode = addressing;
+        const std::uint8_t* const codes = p0;
+        const std::uint8_t* const attributes = p1;
+        const std::uint8_t* const font = p2;
+        const std::uint32_t font_a = map_a;
+        const std::uint32_t font_b = map_b;
+        const bool blinking = blink;
+        const bool blink_shown = blink_on;
+        const bool graphics_chars = line_graphics;
+        const bool cursor_on = cursor_shown;
+        const std::uint32_t cursor_at = cursor_counter;
         for (int k = 0; k < count; ++k) {
             const std::uint32_t counter = (row_counter + static_cast<std::uint32_t>(k)) & 0xFFFF;
-            const std::uint32_t address = memory_address(counter, addressing);
-            const std::uint8_t code = p0[address];
-            const std::uint8_t attribute = p1[address];
-            Cell& c = cells[static_cast<std::size_t>(k)];
-            const std::uint32_t base = (attribute & 0x08) ? map_a : map_b;
+            const std::uint32_t address = memory_address(counter, mode);
+            const std::uint8_t code = codes[address];
+            const std::uint8_t attribute = attributes[address];
+            Cell& c = row[k];
+            const std::uint32_t base = (attribute & 0x08) ? font_a : font_b;
             // A slot is 32 lines; the 16-bit wrap keeps every read in the plane.
-            c.glyph = p2 + ((base + code * 32u) & 0xFFFF);
-            c.fg = colour[attribute & 0x0F];
-            c.bg = colour[blink ? (attribute >> 4) & 0x07 : attribute >> 4];
-            c.ninth_copies_eighth = line_graphics && code >= 0xC0 && code <= 0xDF;
-            c.hidden = blink && (attribute & 0x80) && !blink_on;
+            c.glyph = font + ((base + code * 32u) & 0xFFFF);
+            c.fg = colours[attribute & 0x0F];
+            c.bg = colours[blinking ? (attribute >> 4) & 0x07 : attribute >> 4];
+            c.ninth_copies_eighth = graphics_chars && code >= 0xC0 && code <= 0xDF;
+            c.hidden = blinking && (attribute & 0x80) && !blink_shown;
             c.underlined = (attribute & 0x77) == 0x01;
-            c.cursor = cursor_shown && counter == cursor_counter;
+            c.cursor = cursor_on && counter == cursor_at;
         }
     };
     // Line `line` of the glyphs (the row scan counter's value) of the first
-    // `count` cells loaded.
-    const auto draw_line = [&](std::uint8_t* out, int line, int count) {
+    // `count` cells loaded. Everything it reads is copied in first, so the
+    // stores to `out` can't make the compiler load it again on every cell.
+    const auto draw_line = [&cells, dots, underline_line, cursor_first, cursor_last](
+                               std::uint8_t* out, int line, int count) {
+        const Cell* const row = cells.data();
+        const int dots_per_char = dots;
+        const int underline = underline_line;
         const bool cursor_line = line >= cursor_first && line <= cursor_last;
         for (int k = 0; k < count; ++k) {
-            const Cell& c = cells[static_cast<std::size_t>(k)];
+            const Cell& c = row[k];
             // Eight dots from the glyph; the ninth is background unless
             // line graphics copy the eighth into it.
             unsigned bits = c.glyph[line & 31];
             bool ninth = c.ninth_copies_eighth && (bits & 1);
-            if (c.underlined && line == underline_line) {
+            if (c.underlined && line == underline) {
                 bits = 0xFF;
                 ninth = true;
             }
@@ -147,10 +169,10 @@ void Adapter::scan_out_text(Frame& frame) const {
             const std::uint64_t eight =
                 (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
             std::memcpy(out, &eight, 8);
-            if (dots == 9) {
+            if (dots_per_char == 9) {
                 out[8] = ninth ? c.fg : c.bg;
             }
-            out += dots;
+            out += dots_per_char;
         }
     };
 

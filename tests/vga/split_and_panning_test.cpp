@@ -62,8 +62,8 @@ vga::Frame frame_of(Adapter& a) {
     a.scan_out(f);
     return f;
 }
-// The address counter row y of the frame was fetched from, or -1 when its
-// pixels match no row shifted by `shift`.
+// Frame row y shows the row whose address counter starts at `row`, moved
+// `shift` pixels left.
 void expect_row(const vga::Frame& f, int y, std::uint32_t row, int shift) {
     for (int x : {0, 1, 2, 3, 4, 5, 161, f.width - 4, f.width - 1}) {
         EXPECT_EQ(f.at(x, y), pixel_of_row(row, x + shift)) << "x " << x << ", row " << y;

@@ -25,8 +25,9 @@ Adapter::Adapter() {
         crtc_.regs[i] = mode_13h::crtc[i];
     }
     for (std::size_t i = 0; i < mode_13h::graphics.size(); ++i) {
-        graphics_[i] = mode_13h::graphics[i];
+        graphics_.regs[i] = mode_13h::graphics[i];
     }
+    graphics_.decode();
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
     frame_start_ps_ = 0;
     schedule_next_retrace();
@@ -132,8 +133,16 @@ void Adapter::load_font() {
 std::uint8_t Adapter::in8(std::uint16_t p) {
     std::uint8_t v = 0xFF;  // an unclaimed port floats high
     switch (p) {
+        case port::attribute_index_data:
+            // The attribute address register reads back here, bit 5 (palette
+            // address source) with it; the flip-flop does not move.
+            v = attribute_.index & 0x3F;
+            break;
         case port::attribute_data_read:
             v = attribute_.read_data();
+            break;
+        case port::misc_output_write:
+            v = input_status_0();
             break;
         case port::misc_output_read:
             v = misc_output_;
@@ -160,10 +169,10 @@ std::uint8_t Adapter::in8(std::uint16_t p) {
             v = dac_.read_data();
             break;
         case port::graphics_index:
-            v = graphics_index_;
+            v = graphics_.index;
             break;
         case port::graphics_data:
-            v = graphics_[graphics_index_ & 0x0F];
+            v = graphics_.read_data();
             break;
         case port::crtc_index:
             v = crtc_.index;
@@ -217,16 +226,20 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             dac_.write_data(v);
             break;
         case port::graphics_index:
-            graphics_index_ = v;
+            graphics_.index = v;
             break;
         case port::graphics_data:
-            graphics_[graphics_index_ & 0x0F] = v;
+            graphics_.write_data(v);
             break;
         case port::crtc_index:
             crtc_.index = v;
             break;
         case port::crtc_data:
             crtc_.write_data(v);
+            if (crtc_.index == crtc::vertical_retrace_end && (v & 0x10) == 0) {
+                // CR11 bit 4 clear clears the retrace interrupt and holds it clear.
+                retrace_interrupt_pending_ = false;
+            }
             if (Crtc::affects_timing(crtc_.index)) {
                 timing_may_have_changed();
             }
@@ -243,15 +256,27 @@ void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t c
     const std::uint64_t end = std::uint64_t{offset} + count;
     const std::uint32_t inside =
         end > aperture_bytes ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset) : count;
-    const std::uint8_t mask = sequencer_.map_mask();
-    const Routing routing = sequencer_.routing();
-    for (std::uint32_t i = 0; i < inside; ++i) {
-        planes_.cpu_write(offset + i, value, mask, routing);
+    if (graphics_.plain_store) {
+        const std::uint8_t mask = sequencer_.map_mask();
+        const Routing routing = sequencer_.routing();
+        for (std::uint32_t i = 0; i < inside; ++i) {
+            planes_.cpu_write(offset + i, value, mask, routing);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < inside; ++i) {
+            store_through_logic(offset + i, value);
+        }
     }
     planes_.count_dropped(count - inside);
 }
 
 void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count) {
+    if (!graphics_.plain_store) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            store_through_logic(offset + i, source[i]);  // drops past the window
+        }
+        return;
+    }
     const std::uint8_t mask = sequencer_.map_mask();
     const Routing routing = sequencer_.routing();
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -259,19 +284,40 @@ void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::ui
     }
 }
 
-std::uint8_t Adapter::cpu_read(std::uint32_t offset) const {
+// The latches hold what the last read loaded; every write mode but the plain
+// store combines the CPU byte with them (write mode 1 stores them as they
+// are), and the map mask picks which of the planes the routing opens take
+// the result.
+void Adapter::store_through_logic(std::uint32_t offset, std::uint8_t value) {
+    if (offset >= aperture_bytes) {
+        planes_.count_dropped(1);
+        return;
+    }
+    const Planes::Target t = Planes::target(offset, sequencer_.routing());
+    planes_.store(t.offset, graphics_.write_bytes(value, latches_),
+                  static_cast<std::uint8_t>(t.planes & sequencer_.map_mask()));
+}
+
+std::uint8_t Adapter::cpu_read(std::uint32_t offset) {
     if (offset >= aperture_bytes) {
         return 0xFF;
     }
+    std::uint32_t at = offset;
+    unsigned plane = graphics_.read_map;
     if (sequencer_.chain4()) {
-        return planes_.at(offset & 3, offset & ~3u);
-    }
-    if (graphics_[gr::mode] & 0x10) {
+        at = offset & ~3u;
+        plane = offset & 3;
+    } else if (graphics_.odd_even_reads) {
         // GR05 bit 4, odd/even reads: bit 0 picks the plane of the pair that
         // GR04 bit 1 selects, as odd/even writes store it.
-        return planes_.at((graphics_[gr::read_map_select] & 2) | (offset & 1), offset & ~1u);
+        at = offset & ~1u;
+        plane = (graphics_.read_map & 2) | (offset & 1);
     }
-    return planes_.at(graphics_[gr::read_map_select] & 3, offset);
+    latches_ = planes_.bytes_at(at);
+    if (graphics_.read_mode_compare) {
+        return graphics_.compare(latches_);
+    }
+    return plane_byte(latches_, plane);
 }
 
 std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const {
@@ -283,7 +329,7 @@ std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const
     };
     constexpr Window windows[] = {
         {0xA0000, 0x20000}, {0xA0000, 0x10000}, {0xB0000, 0x8000}, {0xB8000, 0x8000}};
-    const Window w = windows[(graphics_[gr::misc] >> 2) & 3];
+    const Window w = windows[graphics_.memory_map()];
     if (address < w.base || address - w.base >= w.bytes) {
         return std::nullopt;
     }
@@ -292,11 +338,11 @@ std::optional<std::uint32_t> Adapter::window_offset(std::uint32_t address) const
 
 void Adapter::bus_write(std::uint32_t address, std::uint8_t value) {
     if (const auto offset = window_offset(address)) {
-        planes_.cpu_write(*offset, value, sequencer_.map_mask(), sequencer_.routing());
+        cpu_write(*offset, value);
     }
 }
 
-std::uint8_t Adapter::bus_read(std::uint32_t address) const {
+std::uint8_t Adapter::bus_read(std::uint32_t address) {
     const auto offset = window_offset(address);
     return offset ? cpu_read(*offset) : 0xFF;  // nothing answers: the bus floats high
 }
@@ -334,6 +380,11 @@ void Adapter::advance_through_events(std::int64_t t_ps) {
         // a write before this moment shows in the coming frame, one after
         // it waits for the next.
         latched_start_ = crtc_.start_address();
+        // The retrace interrupt: enabled by CR11 bit 5 clear, not held clear
+        // by CR11 bit 4.
+        if ((crtc_.regs[crtc::vertical_retrace_end] & 0x30) == 0x10) {
+            retrace_interrupt_pending_ = true;
+        }
         schedule_next_retrace();
         if (on_retrace_) {
             on_retrace_(*this);
@@ -390,14 +441,70 @@ std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
     return next_retrace_ps_;
 }
 
+// Display enable goes inactive at the display end of each line (CR01) and
+// from the vertical display end (CR12) to the frame's end: input status 1 bit
+// 0 is its inverse. In a line, character c is shown while c < display_chars;
+// this is the first moment of the line at which that is no longer so.
+std::int64_t Adapter::display_end_in_line_ps() const {
+    const std::int64_t product = std::int64_t{timing_.display_chars} * timing_.line_ps;
+    return (product + timing_.chars_per_line - 1) / timing_.chars_per_line;
+}
+
+std::optional<std::int64_t> Adapter::next_display_enable_edge_ps() const {
+    const std::int64_t since = now_ps_ - frame_start_ps_;
+    const int line = static_cast<int>(since / timing_.line_ps);
+    const std::int64_t line_start = frame_start_ps_ + line * timing_.line_ps;
+    const std::int64_t into = since % timing_.line_ps;
+    const std::int64_t h_end = display_end_in_line_ps();
+    const bool h_blank = timing_.display_chars < timing_.chars_per_line;
+    const bool v_blank = timing_.display_lines < timing_.total_lines;
+    if (line >= timing_.display_lines) {
+        return frame_start_ps_ + timing_.frame_ps();  // line 0 starts displayed
+    }
+    if (into < h_end) {
+        if (h_blank) {
+            return line_start + h_end;
+        }
+        if (v_blank) {
+            return frame_start_ps_ + std::int64_t{timing_.display_lines} * timing_.line_ps;
+        }
+        return std::nullopt;  // displayed all the time
+    }
+    // Past the display end: the next line (or the next frame's line 0)
+    // starts displayed, unless this was the last displayed line, when the
+    // bit stays set through the vertical blank.
+    if (line + 1 < timing_.display_lines || !v_blank) {
+        return line_start + timing_.line_ps;
+    }
+    return frame_start_ps_ + timing_.frame_ps();
+}
+
+std::optional<std::int64_t> Adapter::next_status_edge_ps() const {
+    const std::optional<std::int64_t> retrace = next_retrace_edge_ps();
+    const std::optional<std::int64_t> display = next_display_enable_edge_ps();
+    if (retrace && display) {
+        return std::min(*retrace, *display);
+    }
+    return retrace ? retrace : display;
+}
+
+// Input status 0: bit 7 the retrace interrupt; bits 4-6 read 1, the value an
+// IBM VGA gives in every BIOS mode (70h, with a colour monitor attached and
+// no feature connector).
+std::uint8_t Adapter::input_status_0() const {
+    std::uint8_t v = status0_switch_sense | status0_feature_inputs;
+    if (retrace_interrupt_pending_) {
+        v |= status0_retrace_interrupt;
+    }
+    return v;
+}
+
 std::uint8_t Adapter::input_status_1() {
     attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
     const std::int64_t since = now_ps_ - frame_start_ps_;
     const int line = static_cast<int>(since / timing_.line_ps);
-    const std::int64_t char_in_line =
-        (since % timing_.line_ps) * timing_.chars_per_line / timing_.line_ps;
     std::uint8_t v = 0;
-    if (line >= timing_.display_lines || char_in_line >= timing_.display_chars) {
+    if (line >= timing_.display_lines || since % timing_.line_ps >= display_end_in_line_ps()) {
         v |= status_display_inactive;
     }
     if (in_vertical_retrace()) {

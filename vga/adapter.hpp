@@ -18,6 +18,7 @@
 #include "vga/crtc.hpp"
 #include "vga/dac.hpp"
 #include "vga/frame.hpp"
+#include "vga/graphics_controller.hpp"
 #include "vga/planes.hpp"
 #include "vga/registers.hpp"
 #include "vga/sequencer.hpp"
@@ -57,13 +58,28 @@ public:
         out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
     }
 
-    // The CPU window at A0000h. Offsets of 64 KiB and up are dropped.
+    // The CPU window at A0000h. Offsets of 64 KiB and up are dropped. A
+    // store goes through the graphics controller's write logic (write mode,
+    // rotate, set/reset, logical function, bit mask, latches) and then the
+    // sequencer's routing and map mask; the plain store, decided when GR00,
+    // GR01, GR03, GR05 or GR08 is written, skips the logic.
     void cpu_write(std::uint32_t offset, std::uint8_t value) {
-        planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
+        if (graphics_.plain_store) [[likely]] {
+            planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
+        } else {
+            store_through_logic(offset, value);
+        }
     }
     void cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count);
     void cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);
-    std::uint8_t cpu_read(std::uint32_t offset) const;
+    // A CPU read loads the four latches from the planes at the offset the
+    // routing gives, and answers by the read mode: the byte of the plane GR04
+    // selects (chain-4: offset & 3; odd/even reads: GR04 bit 1 and offset
+    // bit 0), or in read mode 1 the colour compare of the latches. Past the
+    // window it answers FFh and the latches keep what they held.
+    std::uint8_t cpu_read(std::uint32_t offset);
+    // The four latches, plane p's in bits 8p..8p+7.
+    PlaneBytes latches() const { return latches_; }
     // Stores the CPU made outside the window (below it, or through a handle
     // that reaches no memory): counted like those past its end.
     void drop_stores(std::uint32_t count) { planes_.count_dropped(count); }
@@ -71,7 +87,7 @@ public:
     // 2-3 map its memory (A0000h 128 KiB or 64 KiB, B0000h or B8000h 32 KiB)
     // and ignores the rest, as a bus does: not counted as dropped.
     void bus_write(std::uint32_t address, std::uint8_t value);
-    std::uint8_t bus_read(std::uint32_t address) const;
+    std::uint8_t bus_read(std::uint32_t address);
 
     // Time. advance_to never goes backwards; it runs the retrace handler once
     // for every retrace start it passes, with now_ps() at that retrace.
@@ -88,8 +104,14 @@ public:
         advance_through_events(t_ps);
     }
     std::int64_t next_retrace_start_ps() const { return next_retrace_ps_; }
-    // The next time after now at which input status bit 3 changes, if ever.
+    // The next time after now at which input status 1 bit 3 changes, if ever.
     std::optional<std::int64_t> next_retrace_edge_ps() const;
+    // The next time after now at which input status 1 bit 0 (display
+    // inactive) or bit 3 (vertical retrace) changes, if ever: where a loop
+    // that reads 3DAh until either bit differs would see the change.
+    std::optional<std::int64_t> next_status_edge_ps() const;
+    // Whether the vertical retrace interrupt is pending (input status 0 bit 7).
+    bool retrace_interrupt_pending() const { return retrace_interrupt_pending_; }
     bool in_vertical_retrace() const;
     const Timing& timing() const { return timing_; }
     std::uint64_t retrace_count() const { return retrace_count_; }
@@ -103,7 +125,7 @@ public:
     // says graphics, else characters through the font and the attribute
     // controller. Reads only plane memory, wrapping every address at 64 KiB.
     void scan_out(Frame& frame) const;
-    bool text_mode() const { return (graphics_[gr::misc] & 0x01) == 0; }
+    bool text_mode() const { return !graphics_.graphics_mode(); }
 
     // Register and memory views, for hosts, tests and tools.
     const Sequencer& sequencer() const { return sequencer_; }
@@ -111,7 +133,9 @@ public:
     const Dac& dac() const { return dac_; }
     const Planes& planes() const { return planes_; }
     std::uint8_t misc_output() const { return misc_output_; }
-    std::uint8_t graphics(int i) const { return graphics_[i & 0x0F]; }
+    const GraphicsController& graphics_controller() const { return graphics_; }
+    // Graphics controller register GRnn (bits 0-3 of i select; GR09-0F read FFh).
+    std::uint8_t graphics_register(int i) const { return graphics_.reg(i); }
     std::uint8_t attribute(int i) const { return attribute_.regs[i & 0x1F]; }
     const AttributeController& attribute_controller() const { return attribute_; }
 
@@ -125,11 +149,17 @@ private:
                            const std::array<std::uint8_t, attr::count>& attribute);
     void load_font();
     std::optional<std::uint32_t> window_offset(std::uint32_t address) const;
+    // Out of line, so the plain store stays small enough to inline wherever
+    // the CPU's stores arrive.
+    [[gnu::noinline]] void store_through_logic(std::uint32_t offset, std::uint8_t value);
     void start_frame(Frame& frame, int width, int height) const;
     void scan_out_graphics(Frame& frame) const;
     void scan_out_text(Frame& frame) const;
     void advance_through_events(std::int64_t t_ps);
+    std::uint8_t input_status_0() const;
     std::uint8_t input_status_1();
+    std::optional<std::int64_t> next_display_enable_edge_ps() const;
+    std::int64_t display_end_in_line_ps() const;
     void timing_may_have_changed();
     void schedule_next_retrace();
     int line_at(std::int64_t t_ps) const;
@@ -140,8 +170,8 @@ private:
     Dac dac_;
     std::uint8_t misc_output_ = 0;
     std::uint8_t feature_control_ = 0;
-    std::uint8_t graphics_index_ = 0;
-    std::array<std::uint8_t, 16> graphics_{};
+    GraphicsController graphics_;
+    PlaneBytes latches_ = 0;
     AttributeController attribute_;
 
     Timing timing_;
@@ -151,6 +181,7 @@ private:
     std::int64_t next_event_ps_ = 0;  // the sooner of next_retrace_ps_ and the frame's end
     std::uint64_t retrace_count_ = 0;
     std::uint32_t latched_start_ = 0;
+    bool retrace_interrupt_pending_ = false;
     RetraceHandler on_retrace_;
     std::vector<IoEvent>* trace_ = nullptr;
 };

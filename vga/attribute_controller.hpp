@@ -30,6 +30,18 @@ struct AttributeController {
     }
     std::uint8_t read_data() const { return regs[index & 0x1F]; }
 
+    // Index bit 5 (palette address source) clear: the CPU has the palette
+    // and the screen is blanked.
+    bool palette_to_screen() const { return (index & 0x20) != 0; }
+    // AR10 bit 5: a line compare match sets the pel panning to 0 for the
+    // rest of the frame.
+    bool split_resets_panning() const { return (regs[attr::mode_control] & 0x20) != 0; }
+    // AR13 in 256-colour mode counts half pixels: 0, 2, 4 and 6 shift the
+    // picture 0-3 pixels left (FreeVGA, Attribute Controller Registers:
+    // Horizontal Pixel Panning). An odd value's half pixel is rounded down;
+    // bit 3 plays no part.
+    int pixel_panning_256() const { return (regs[attr::horizontal_pel_panning] & 0x07) >> 1; }
+
     bool line_graphics() const { return (regs[attr::mode_control] & 0x04) != 0; }
     // AR10 bit 3: attribute bit 7 blinks the character instead of being
     // the background's intensity.

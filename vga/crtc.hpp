@@ -14,7 +14,8 @@ struct Crtc {
     std::array<std::uint8_t, crtc::count> regs{};
 
     // CR11 bit 7 guards CR00-07 against writes, except the line compare bit 8
-    // in CR07 bit 4, which stays writable. Returns whether timing may change.
+    // in CR07 bit 4, which stays writable. The adapter asks affects_timing()
+    // afterwards whether the beam's timing must be derived again.
     void write_data(std::uint8_t value) {
         if (index >= crtc::count) {
             return;  // CR19 and up: not present on the VGA
@@ -34,6 +35,17 @@ struct Crtc {
         return static_cast<std::uint16_t>(regs[crtc::start_address_high] << 8 |
                                           regs[crtc::start_address_low]);
     }
+    // The 10-bit line compare: CR18, with bit 8 in CR07 bit 4 and bit 9 in
+    // CR09 bit 6. When the scan line counter equals it, the next line starts
+    // from address 0 (the split screen).
+    int line_compare() const {
+        return regs[crtc::line_compare] | (regs[crtc::overflow] & 0x10) << 4 |
+               (regs[crtc::max_scan_line] & 0x40) << 3;
+    }
+    // CR08 bits 0-4: the row scan counter's value at the top of the frame.
+    int preset_row_scan() const { return regs[crtc::preset_row_scan] & 0x1F; }
+    // CR08 bits 5-6: character clocks added to the start address.
+    int byte_panning() const { return (regs[crtc::preset_row_scan] >> 5) & 3; }
     // Registers whose change moves the beam timing.
     static bool affects_timing(int index) {
         return index <= crtc::overflow || index == crtc::max_scan_line ||

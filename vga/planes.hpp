@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "vga/graphics_controller.hpp"
 #include "vga/registers.hpp"
 #include "vga/sequencer.hpp"
 
@@ -49,6 +50,42 @@ public:
                     }
                 }
                 return;
+        }
+    }
+
+    // Where a CPU byte at window offset n (under 64 KiB) goes, by the same
+    // rules: the plane offset, and the planes the routing leaves open (still
+    // to be gated by the map mask).
+    struct Target {
+        std::uint32_t offset;
+        std::uint8_t planes;
+    };
+    static Target target(std::uint32_t offset, Routing routing) {
+        switch (routing) {
+            case Routing::chain4:
+                return {offset & ~3u, static_cast<std::uint8_t>(1u << (offset & 3))};
+            case Routing::odd_even:
+                return {offset & ~1u, static_cast<std::uint8_t>((offset & 1) ? 0x0A : 0x05)};
+            case Routing::planar:
+                break;
+        }
+        return {offset, 0x0F};
+    }
+
+    // The four bytes at a plane offset, as the latches take them.
+    PlaneBytes bytes_at(std::uint32_t offset) const {
+        offset &= plane_bytes - 1;
+        return PlaneBytes{planes_[0][offset]} | PlaneBytes{planes_[1][offset]} << 8 |
+               PlaneBytes{planes_[2][offset]} << 16 | PlaneBytes{planes_[3][offset]} << 24;
+    }
+    // Plane p's byte of `bytes` into plane p at the offset, for each plane
+    // whose bit is set in `planes`.
+    void store(std::uint32_t offset, PlaneBytes bytes, std::uint8_t planes) {
+        offset &= plane_bytes - 1;
+        for (unsigned p = 0; p < 4; ++p) {
+            if (planes & (1u << p)) {
+                planes_[p][offset] = plane_byte(bytes, p);
+            }
         }
     }
 

@@ -1,16 +1,56 @@
 // Scan-out: what the CRTC would fetch, frame row by frame row. The 256-colour
 // path is here; text is in text_scan_out.cpp.
+#include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "vga/adapter.hpp"
 
 namespace vga {
 
+namespace {
+
+// Four pixels a character clock from address counter `counter` on, `count`
+// character clocks. Everything it reads is a parameter, so the stores to
+// `out` can't make the compiler load them again on every pixel.
+void fetch_chars(std::uint8_t* out, std::uint32_t counter, int count, Addressing addressing,
+                 std::uint8_t pel_mask, const std::uint8_t* p0, const std::uint8_t* p1,
+                 const std::uint8_t* p2, const std::uint8_t* p3) {
+    const std::uint32_t first = counter & 0xFFFF;
+    if (addressing == Addressing::byte && first + count <= plane_bytes && pel_mask == 0xFF) {
+        for (int k = 0; k < count; ++k) {  // the common case: no wrap, no mask
+            out[0] = p0[first + k];
+            out[1] = p1[first + k];
+            out[2] = p2[first + k];
+            out[3] = p3[first + k];
+            out += 4;
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const std::uint32_t a = memory_address(counter + k, addressing);
+        out[0] = p0[a] & pel_mask;
+        out[1] = p1[a] & pel_mask;
+        out[2] = p2[a] & pel_mask;
+        out[3] = p3[a] & pel_mask;
+        out += 4;
+    }
+}
+
+}  // namespace
+
 void Adapter::scan_out(Frame& frame) const {
     if (text_mode()) {
         scan_out_text(frame);
     } else {
         scan_out_graphics(frame);
+    }
+    // Screen off (SR01 bit 5) or the palette given to the CPU (attribute
+    // index bit 5 clear): the wire carries black, whatever DAC entry 0 holds.
+    if (sequencer_.screen_off() || !attribute_.palette_to_screen()) {
+        std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
+        frame.dac6[0] = Rgb{};
+        frame.palette[0] = Rgb{};
     }
 }
 
@@ -50,27 +90,72 @@ void Adapter::scan_out_graphics(Frame& frame) const {
     const std::uint8_t* p2 = planes_.plane(2);
     const std::uint8_t* p3 = planes_.plane(3);
     const int chars = timing_.display_chars;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t row_counter = latched_start_ + static_cast<std::uint32_t>(y) * row_step;
-        std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
-        const std::uint32_t first = row_counter & 0xFFFF;
-        if (addressing == Addressing::byte && first + chars <= plane_bytes && pel_mask == 0xFF) {
-            for (int k = 0; k < chars; ++k) {  // the common case: no wrap, no mask
-                out[0] = p0[first + k];
-                out[1] = p1[first + k];
-                out[2] = p2[first + k];
-                out[3] = p3[first + k];
-                out += 4;
+
+    const auto fetch = [p0, p1, p2, p3, addressing, pel_mask](std::uint8_t* out,
+                                                              std::uint32_t counter, int count) {
+        fetch_chars(out, counter, count, addressing, pel_mask, p0, p1, p2, p3);
+    };
+
+    const int split = crtc_.line_compare();
+    const int pan = attribute_.pixel_panning_256();
+    const int preset = crtc_.preset_row_scan();
+    const int byte_pan = crtc_.byte_panning();
+    if (split >= timing_.display_lines - 1 && pan == 0 && preset == 0 && byte_pan == 0) {
+        // Rows straight from the start address: every row one step on.
+        for (int y = 0; y < height; ++y) {
+            fetch(frame.pixels.data() + static_cast<std::size_t>(y) * width,
+                  latched_start_ + static_cast<std::uint32_t>(y) * row_step, chars);
+        }
+        return;
+    }
+    // Scan line by scan line, as the CRTC counts. The row scan counter
+    // starts at the preset (CR08 bits 0-4) and the row address moves on a
+    // row when the counter reaches the maximum scan line (CR09 bits 0-4),
+    // each count lasting two lines when CR09 bit 7 doubles them. The byte
+    // pan (CR08 bits 5-6) adds character clocks to the latched start. When
+    // the line counter equals the line compare, the next line starts from
+    // address 0 with the row scan counter at 0, and with AR10 bit 5 the pel
+    // panning drops to 0 for the rest of the frame (FreeVGA, CRT Controller
+    // Registers: Line Compare, Preset Row Scan; IBM, AR10 bit 5). A frame row
+    // shows the first scan line of its rows.
+    const std::uint8_t msl = crtc_.regs[crtc::max_scan_line];
+    const int max_scan = msl & 0x1F;
+    const bool doubled = (msl & 0x80) != 0;
+    std::uint32_t row_address = latched_start_ + static_cast<std::uint32_t>(byte_pan);
+    int row_scan = preset;
+    bool second_of_pair = false;
+    int shift = pan;
+    // One character clock more than shown, for the pixels panning brings in.
+    std::array<std::uint8_t, 4 * 257> line{};
+    for (int s = 0; s < timing_.display_lines; ++s) {
+        if (s % per_row == 0) {
+            std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(s / per_row) * width;
+            if (shift == 0) {
+                fetch(out, row_address, chars);
+            } else {
+                fetch(line.data(), row_address, chars + 1);
+                std::copy_n(line.data() + shift, width, out);
+            }
+        }
+        if (s == split) {
+            row_address = 0;
+            row_scan = 0;
+            second_of_pair = false;
+            if (attribute_.split_resets_panning()) {
+                shift = 0;
             }
             continue;
         }
-        for (int k = 0; k < chars; ++k) {
-            const std::uint32_t a = memory_address(row_counter + k, addressing);
-            out[0] = p0[a] & pel_mask;
-            out[1] = p1[a] & pel_mask;
-            out[2] = p2[a] & pel_mask;
-            out[3] = p3[a] & pel_mask;
-            out += 4;
+        if (doubled && !second_of_pair) {
+            second_of_pair = true;
+            continue;
+        }
+        second_of_pair = false;
+        if (row_scan == max_scan) {
+            row_scan = 0;
+            row_address += row_step;
+        } else {
+            row_scan = (row_scan + 1) & 0x1F;
         }
     }
 }

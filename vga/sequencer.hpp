@@ -34,6 +34,8 @@ struct Sequencer {
         return (m & 0x04) ? Routing::planar : Routing::odd_even;
     }
     int dots_per_char() const { return (regs[seq::clocking_mode] & 0x01) ? 8 : 9; }
+    // SR01 bit 5: the screen is blanked, the syncs keep running.
+    bool screen_off() const { return (regs[seq::clocking_mode] & 0x20) != 0; }
     bool dot_clock_halved() const { return (regs[seq::clocking_mode] & 0x08) != 0; }
 };
 

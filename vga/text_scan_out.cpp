@@ -1,6 +1,7 @@
 // Text scan-out: what the CRTC, the character generator and the attribute
 // controller make of a character and attribute in planes 0 and 1 and a font
 // in plane 2, dot by dot.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -100,61 +101,150 @@ void Adapter::scan_out_text(Frame& frame) const {
         bool underlined;
         bool cursor;
     };
-    std::vector<Cell> cells(static_cast<std::size_t>(chars));
-
-    const int rows = (height + char_height - 1) / char_height;
-    for (int row = 0; row < rows; ++row) {
-        const std::uint32_t row_counter =
-            latched_start_ + static_cast<std::uint32_t>(row) * row_step;
-        for (int k = 0; k < chars; ++k) {
+    // One cell more than shown, for the dots panning brings in.
+    std::vector<Cell> cells(static_cast<std::size_t>(chars) + 1);
+    // Cells are bytes, so everything it reads is copied in first: the stores
+    // to them can't make the compiler load it again on every cell.
+    const auto load_row = [&cells, &colour, addressing, p0, p1, p2, map_a, map_b, blink, blink_on,
+                           line_graphics, cursor_shown,
+                           cursor_counter](std::uint32_t row_counter, int count) {
+        Cell* const row = cells.data();
+        const std::array<std::uint8_t, 16> colours = colour;
+        const Addressing mode = addressing;
+        const std::uint8_t* const codes = p0;
+        const std::uint8_t* const attributes = p1;
+        const std::uint8_t* const font = p2;
+        const std::uint32_t font_a = map_a;
+        const std::uint32_t font_b = map_b;
+        const bool blinking = blink;
+        const bool blink_shown = blink_on;
+        const bool graphics_chars = line_graphics;
+        const bool cursor_on = cursor_shown;
+        const std::uint32_t cursor_at = cursor_counter;
+        for (int k = 0; k < count; ++k) {
             const std::uint32_t counter = (row_counter + static_cast<std::uint32_t>(k)) & 0xFFFF;
-            const std::uint32_t address = memory_address(counter, addressing);
-            const std::uint8_t code = p0[address];
-            const std::uint8_t attribute = p1[address];
-            Cell& c = cells[static_cast<std::size_t>(k)];
-            const std::uint32_t base = (attribute & 0x08) ? map_a : map_b;
+            const std::uint32_t address = memory_address(counter, mode);
+            const std::uint8_t code = codes[address];
+            const std::uint8_t attribute = attributes[address];
+            Cell& c = row[k];
+            const std::uint32_t base = (attribute & 0x08) ? font_a : font_b;
             // A slot is 32 lines; the 16-bit wrap keeps every read in the plane.
-            c.glyph = p2 + ((base + code * 32u) & 0xFFFF);
-            c.fg = colour[attribute & 0x0F];
-            c.bg = colour[blink ? (attribute >> 4) & 0x07 : attribute >> 4];
-            c.ninth_copies_eighth = line_graphics && code >= 0xC0 && code <= 0xDF;
-            c.hidden = blink && (attribute & 0x80) && !blink_on;
+            c.glyph = font + ((base + code * 32u) & 0xFFFF);
+            c.fg = colours[attribute & 0x0F];
+            c.bg = colours[blinking ? (attribute >> 4) & 0x07 : attribute >> 4];
+            c.ninth_copies_eighth = graphics_chars && code >= 0xC0 && code <= 0xDF;
+            c.hidden = blinking && (attribute & 0x80) && !blink_shown;
             c.underlined = (attribute & 0x77) == 0x01;
-            c.cursor = cursor_shown && counter == cursor_counter;
+            c.cursor = cursor_on && counter == cursor_at;
         }
-        for (int line = 0; line < char_height; ++line) {
-            const int y = row * char_height + line;
-            if (y >= height) {
-                break;
+    };
+    // Line `line` of the glyphs (the row scan counter's value) of the first
+    // `count` cells loaded. Everything it reads is copied in first, so the
+    // stores to `out` can't make the compiler load it again on every cell.
+    const auto draw_line = [&cells, dots, underline_line, cursor_first, cursor_last](
+                               std::uint8_t* out, int line, int count) {
+        const Cell* const row = cells.data();
+        const int dots_per_char = dots;
+        const int underline = underline_line;
+        const bool cursor_line = line >= cursor_first && line <= cursor_last;
+        for (int k = 0; k < count; ++k) {
+            const Cell& c = row[k];
+            // Eight dots from the glyph; the ninth is background unless
+            // line graphics copy the eighth into it.
+            unsigned bits = c.glyph[line & 31];
+            bool ninth = c.ninth_copies_eighth && (bits & 1);
+            if (c.underlined && line == underline) {
+                bits = 0xFF;
+                ninth = true;
             }
-            std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
-            const bool cursor_line = line >= cursor_first && line <= cursor_last;
-            for (const Cell& c : cells) {
-                // Eight dots from the glyph; the ninth is background unless
-                // line graphics copy the eighth into it.
-                unsigned bits = c.glyph[line & 31];
-                bool ninth = c.ninth_copies_eighth && (bits & 1);
-                if (c.underlined && line == underline_line) {
-                    bits = 0xFF;
-                    ninth = true;
-                }
-                if (c.hidden) {
-                    bits = 0;
-                    ninth = false;
-                }
-                if (c.cursor && cursor_line) {
-                    bits = 0xFF;
-                    ninth = true;
-                }
-                const std::uint64_t mask = dot_masks[bits];
-                const std::uint64_t eight =
-                    (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
-                std::memcpy(out, &eight, 8);
-                if (dots == 9) {
-                    out[8] = ninth ? c.fg : c.bg;
-                }
-                out += dots;
+            if (c.hidden) {
+                bits = 0;
+                ninth = false;
             }
+            if (c.cursor && cursor_line) {
+                bits = 0xFF;
+                ninth = true;
+            }
+            const std::uint64_t mask = dot_masks[bits];
+            const std::uint64_t eight =
+                (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
+            std::memcpy(out, &eight, 8);
+            if (dots_per_char == 9) {
+                out[8] = ninth ? c.fg : c.bg;
+            }
+            out += dots_per_char;
+        }
+    };
+
+    // AR13 in text modes counts dots: with 9-dot characters 0-7 move the
+    // picture 1-8 dots left and 8 not at all, with 8-dot characters 0-7 move
+    // it 0-7 (FreeVGA, Horizontal Pixel Panning).
+    const int ar13 = attribute_.regs[attr::horizontal_pel_panning] & 0x0F;
+    const int pan = dots == 9 ? (ar13 < 8 ? ar13 + 1 : 0) : (ar13 & 7);
+    const int split = crtc_.line_compare();
+    const int preset = crtc_.preset_row_scan();
+    const int byte_pan = crtc_.byte_panning();
+    if (split >= timing_.display_lines - 1 && pan == 0 && preset == 0 && byte_pan == 0) {
+        const int rows = (height + char_height - 1) / char_height;
+        for (int row = 0; row < rows; ++row) {
+            load_row(latched_start_ + static_cast<std::uint32_t>(row) * row_step, chars);
+            for (int line = 0; line < char_height; ++line) {
+                const int y = row * char_height + line;
+                if (y >= height) {
+                    break;
+                }
+                draw_line(frame.pixels.data() + static_cast<std::size_t>(y) * width, line, chars);
+            }
+        }
+        return;
+    }
+
+    // Scan line by scan line, as the CRTC counts (see scan_out_graphics):
+    // preset row scan, byte panning, the line compare and AR10 bit 5. With
+    // CR09 bit 7 frame line y shows scan line 2y.
+    const bool doubled = (max_scan & 0x80) != 0;
+    std::uint32_t row_address = latched_start_ + static_cast<std::uint32_t>(byte_pan);
+    int row_scan = preset;
+    bool second_of_pair = false;
+    int shift = pan;
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(chars + 1) * dots);
+    bool loaded = false;
+    std::uint32_t loaded_address = 0;
+    for (int s = 0; s < timing_.display_lines; ++s) {
+        if (!doubled || s % 2 == 0) {
+            if (!loaded || loaded_address != row_address) {
+                load_row(row_address, chars + 1);
+                loaded = true;
+                loaded_address = row_address;
+            }
+            std::uint8_t* out =
+                frame.pixels.data() + static_cast<std::size_t>(doubled ? s / 2 : s) * width;
+            if (shift == 0) {
+                draw_line(out, row_scan, chars);
+            } else {
+                draw_line(wide.data(), row_scan, chars + 1);
+                std::copy_n(wide.data() + shift, width, out);
+            }
+        }
+        if (s == split) {
+            row_address = 0;
+            row_scan = 0;
+            second_of_pair = false;
+            if (attribute_.split_resets_panning()) {
+                shift = 0;
+            }
+            continue;
+        }
+        if (doubled && !second_of_pair) {
+            second_of_pair = true;
+            continue;
+        }
+        second_of_pair = false;
+        if (row_scan == char_height - 1) {
+            row_scan = 0;
+            row_address += row_step;
+        } else {
+            row_scan = (row_scan + 1) & 0x1F;
         }
     }
 }

@@ -13,9 +13,8 @@ const program_info this_program = {"adapter_bench", "", nullptr, warpfield_layou
 
 namespace {
 
-// Scan-out of a 320x240 planar frame (warpfield's layout, page 1), per pixel.
-void BM_ScanOut320x240Planar(benchmark::State& state) {
-    vga::Adapter a;
+// warpfield's 320x240 planar layout on page 1, every byte written.
+void set_up_320x240_planar(vga::Adapter& a) {
     a.set_mode_13h();
     a.out16(0x3C4, 0x0604);
     a.out16(0x3D4, 0xE317);
@@ -29,6 +28,9 @@ void BM_ScanOut320x240Planar(benchmark::State& state) {
     for (std::uint32_t o = 0; o < 0x10000; ++o) {
         a.cpu_write(o, static_cast<std::uint8_t>(o * 13));
     }
+}
+
+void scan_out_per_pixel(benchmark::State& state, vga::Adapter& a) {
     a.advance_to(a.next_retrace_start_ps());
     vga::Frame f;
     for (auto _ : state) {
@@ -41,7 +43,45 @@ void BM_ScanOut320x240Planar(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * f.width * f.height / 1e9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Scan-out of a 320x240 planar frame (warpfield's layout, page 1), per pixel.
+void BM_ScanOut320x240Planar(benchmark::State& state) {
+    vga::Adapter a;
+    set_up_320x240_planar(a);
+    scan_out_per_pixel(state, a);
+}
 BENCHMARK(BM_ScanOut320x240Planar);
+
+// The same frame split at line 300 (the status bar of a split-screen
+// program) and panned by one pixel: the line-by-line path.
+void BM_ScanOut320x240SplitAndPanned(benchmark::State& state) {
+    vga::Adapter a;
+    set_up_320x240_planar(a);
+    a.out16(0x3D4, 0x2C18);  // line compare 12Ch = 300 (bit 8 in CR07 already)
+    a.out16(0x3D4, 0x0109);  // two lines a row, line compare bit 9 clear
+    (void)a.in8(0x3DA);
+    a.out8(0x3C0, 0x33);
+    a.out8(0x3C0, 0x02);
+    scan_out_per_pixel(state, a);
+}
+BENCHMARK(BM_ScanOut320x240SplitAndPanned);
+
+// A latch copy, per byte: a read that loads the latches and a store in write
+// mode 1, the way a Mode X program copies tiles kept off screen (four pixels
+// a byte).
+void BM_LatchCopyByte(benchmark::State& state) {
+    vga::Adapter a;
+    set_up_320x240_planar(a);
+    a.out16(0x3CE, 0x4105);
+    std::uint32_t i = 0;
+    for (auto _ : state) {
+        (void)a.cpu_read(0xC000 + (i & 0x3FFF));
+        a.cpu_write(i & 0x3FFF, 0);
+        ++i;
+    }
+    benchmark::DoNotOptimize(a.planes().at(0, 0));
+}
+BENCHMARK(BM_LatchCopyByte);
 
 // Scan-out of the 80x25 text screen, 720x400 with 9-dot characters, per
 // pixel: every cell a different character and attribute, blinking ones

@@ -13,6 +13,9 @@ constexpr std::int64_t no_retrace_wait_ps = 20'000'000'000;
 // Hosts wait for events with millisecond resolution at best; the last
 // stretch before an instant is slept precisely, without the host.
 constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
+// The real clock sleeps for an edge of input status 1 only this far away or
+// more; nearer ones (the horizontal blanks) are read up to.
+constexpr std::int64_t shortest_sleep_ps = 1'000'000'000;  // 1 ms
 
 }  // namespace
 
@@ -59,19 +62,42 @@ void Clock::wait_for_input() {
     charge(0);  // the real clock: on to the wall clock's time
 }
 
-std::uint8_t Clock::read_input_status_1() {
+std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
+    constexpr std::uint8_t beam_bits = vga::status_display_inactive | vga::status_vertical_retrace;
     charge(port_access_ps);
-    if (last_access_was_status_ &&
-        adapter_.in_vertical_retrace() == ((last_status_ & vga::status_vertical_retrace) != 0)) {
-        if (const auto edge = adapter_.next_retrace_edge_ps()) {
-            wait_until(*edge);
-        } else {
-            wait_for_input();  // a timing without retrace: don't spin the host
+    if (!last_access_was_status_) {
+        loop_ignores_ = 0;
+        changed_ = 0;
+    } else {
+        // A bit that changed at the last read, while the program read on, is
+        // one its loop does not wait for.
+        loop_ignores_ |= changed_;
+        std::uint8_t wanted = watched != 0 ? watched & beam_bits : beam_bits & ~loop_ignores_;
+        if (wanted == 0) {
+            wanted = beam_bits;
+        }
+        if (((adapter_.input_status_1_bits() ^ last_status_) & wanted) == 0) {
+            spin_to_next_edge(wanted);
         }
     }
-    last_status_ = adapter_.in8(vga::port::input_status_1);
+    const std::uint8_t v = adapter_.in8(vga::port::input_status_1);
+    changed_ = last_access_was_status_ ? (v ^ last_status_) & beam_bits : 0;
+    last_status_ = v;
     last_access_was_status_ = true;
-    return last_status_;
+    return v;
+}
+
+void Clock::spin_to_next_edge(std::uint8_t bits) {
+    const std::optional<std::int64_t> edge = adapter_.next_status_edge_ps(bits);
+    if (!edge) {
+        wait_for_input();  // a timing without such an edge: don't spin the host
+        return;
+    }
+    // In real time an edge a horizontal blank away is not worth a sleep: the
+    // next reads reach it within a line.
+    if (virtual_ || *edge - adapter_.now_ps() >= shortest_sleep_ps) {
+        wait_until(*edge);
+    }
 }
 
 void Clock::hold_for(std::chrono::steady_clock::duration paused) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "vga/adapter.hpp"
 
@@ -61,13 +62,17 @@ public:
     // 20 ms on where the timing has no retrace.
     void wait_for_input();
 
-    // A read of input status 1 (3DAh) straight after another that saw the
-    // same retrace bit is a spin: the beam moves to the next edge of the bit
-    // (the virtual clock jumps, the real one sleeps) instead of the program
-    // burning the host's processor. The first read of a "wait until no
-    // retrace" loop is never a spin, so no frame is lost. Returns the value
-    // read.
-    std::uint8_t read_input_status_1();
+    // Input status 1 (3DAh): a read that repeats bits 0 (display inactive)
+    // and 3 (vertical retrace) of the read straight before it is a spin: the
+    // beam moves to the next edge of either bit (the virtual clock jumps, the
+    // real one sleeps) instead of the program burning the host's processor.
+    // The first read of a "wait until no retrace" loop is never a spin, so no
+    // frame is lost. A bit that changes while the program reads on is one its
+    // loop does not wait for: from then on in that loop the spin goes to the
+    // other bit's edge, so a wait for the vertical retrace passes the
+    // horizontal blanks in one step. `watched`: the bits a wait is known to
+    // be for (the port library's retrace wait). Returns the value read.
+    std::uint8_t read_input_status_1(std::uint8_t watched = 0);
     // Any other access ends a run of status reads.
     void other_access() { last_access_was_status_ = false; }
 
@@ -77,6 +82,7 @@ public:
 
 private:
     std::int64_t wall_ps() const;
+    void spin_to_next_edge(std::uint8_t bits);
 
     vga::Adapter& adapter_;
     bool virtual_ = true;
@@ -85,6 +91,8 @@ private:
     std::int64_t virtual_ps_ = 0;
     bool last_access_was_status_ = false;
     std::uint8_t last_status_ = 0;
+    std::uint8_t changed_ = 0;       // status bits that changed at the last read
+    std::uint8_t loop_ignores_ = 0;  // bits this run of reads has read on past
 };
 
 }  // namespace platform

@@ -22,7 +22,7 @@ std::unique_ptr<Machine> current;
 // written there: then the console goes to standard error, so the trace reads
 // line by line.
 std::FILE* console_stream(const OutputPaths& outputs) {
-    return outputs.trace_io == "-" ? stderr : stdout;
+    return outputs[Output::trace_io] == "-" ? stderr : stdout;
 }
 
 }  // namespace
@@ -89,10 +89,10 @@ void Machine::record(const PortCall& call) {
     }
 }
 
-std::uint8_t Machine::read_port(std::uint16_t port) {
+std::uint8_t Machine::read_port(std::uint16_t port, std::uint8_t watched) {
     check_stop();
     if (port == vga::port::input_status_1) {
-        return clock_.read_input_status_1();
+        return clock_.read_input_status_1(watched);
     }
     clock_.other_access();
     clock_.charge(port_access_ps);
@@ -111,7 +111,7 @@ void Machine::port_wait_retrace(std::uint16_t port, std::uint8_t mask) {
     if (tracing_) {
         record({PortCall::wait, port, mask});
     }
-    while ((read_port(port) & mask) == 0) {
+    while ((read_port(port, mask) & mask) == 0) {
     }
 }
 

@@ -181,7 +181,7 @@ private:
         text_dirty_ = true;
     }
     void record(const PortCall& call);
-    std::uint8_t read_port(std::uint16_t port);
+    std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0);
     void on_retrace();
     void hand_on_frame(bool graphics);
     void take_events(host::Events events);

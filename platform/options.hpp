@@ -12,6 +12,7 @@
 
 #include "host/host.hpp"
 #include "platform/key_script.hpp"
+#include "platform/output_kinds.hpp"
 
 namespace platform {
 
@@ -23,10 +24,7 @@ struct Options {
     ClockKind clock = ClockKind::automatic;
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // type Escape after this many displayed frames
-    std::string record_gif;
-    std::string frames_dir;
-    std::string screenshot_png;
-    std::string trace_io;
+    OutputPaths outputs;  // --record, --frames-dir, --screenshot, --trace-io
     std::string screenshot_dir;  // where the screenshot key saves; empty: the current folder
     bool stats = false;          // one line of frame statistics at exit
     bool fullscreen = false;
@@ -81,10 +79,13 @@ struct OptionRow {
     std::string_view default_text = {};  // shown as "(default: ...)" after the text, if any
     OptionGroup group = OptionGroup::run;
     void (*store)(Options&, const OptionValue&) = nullptr;
+    std::optional<Output> output = {};  // an output's path: stored in Options::outputs
 };
 
 // Every option, in the order --help lists them.
 const std::vector<OptionRow>& option_table();
+// The renderer's words, for --renderer and VGA_DEMOS_RENDERER.
+const std::vector<Choice>& renderer_words();
 // "auto|window|terminal|none" for a choice, else the placeholder; empty for a flag.
 std::string value_words(const OptionRow& row);
 

@@ -1,6 +1,8 @@
 // Opening, feeding and ending the run's outputs as one list.
 #include "platform/output_list.hpp"
 
+#include "platform/output_kinds.hpp"
+
 namespace platform {
 
 namespace {
@@ -15,31 +17,27 @@ std::string joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-template <typename SinkType>
-bool OutputList::add(const std::string& path, SinkType** keep, std::string* error) {
-    if (path.empty()) {
-        return true;
-    }
-    auto sink = std::make_unique<SinkType>();
-    if (!sink->open(path, error)) {
-        abort();
-        return false;
-    }
-    if (keep) {
-        *keep = sink.get();
-    }
-    sinks_.push_back(std::move(sink));
-    return true;
-}
-
 bool OutputList::open(const OutputPaths& paths, std::string* error) {
-    if (!add<GifSink>(paths.record_gif, nullptr, error) ||
-        !add<FramesDirSink>(paths.frames_dir, nullptr, error) ||
-        !add(paths.screenshot_png, &screenshot_, error)) {
-        return false;
+    for (const OutputKind& kind : output_kinds()) {
+        const std::string& path = paths[kind.id];
+        if (path.empty()) {
+            continue;
+        }
+        std::unique_ptr<Sink> sink = kind.make();
+        if (!sink->open(path, error)) {
+            abort();
+            return false;
+        }
+        wants_frames_ = wants_frames_ || kind.pictures;
+        if (kind.id == Output::trace_io) {
+            trace_ = static_cast<TraceSink*>(sink.get());
+        }
+        if (kind.id == Output::screenshot) {
+            screenshot_ = static_cast<ScreenshotSink*>(sink.get());
+        }
+        sinks_.push_back(std::move(sink));
     }
-    wants_frames_ = !sinks_.empty();
-    return add(paths.trace_io, &trace_, error);
+    return true;
 }
 
 bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* error) {

@@ -1,5 +1,6 @@
-// The run's outputs as one list: the GIF, the frames folder, the screenshot
-// and the I/O trace. The machine hands each frame to the list and ends it in
+// The run's outputs as one list, opened from the table of output kinds
+// (output_kinds.hpp): the GIF, the frames folder, the screenshot and the I/O
+// trace. The machine hands each frame to the list and ends it in
 // one of two ways:
 // - finish: every output that holds something is made complete and put in
 //   place, each on its own, so one that fails loses no other; one that holds
@@ -51,9 +52,6 @@ public:
     std::string empty() const;
 
 private:
-    template <typename SinkType>
-    bool add(const std::string& path, SinkType** keep, std::string* error);
-
     std::vector<std::unique_ptr<Sink>> sinks_;
     std::vector<std::string> empty_;
     TraceSink* trace_ = nullptr;

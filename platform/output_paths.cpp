@@ -21,11 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Output {
+// An output's option and path, and what the path names.
+struct NamedPath {
     const char* option;
     std::string path;
     bool folder;
+    bool or_stream;  // standard output, a device or a pipe may be written directly
+    std::string example_name;  // a name the file could have: "run.gif"
 };
+
+// "run.gif" for FILE.gif, "run" for FILE.
+std::string example_name(std::string_view placeholder) {
+    const auto dot = placeholder.find('.');
+    return "run" + std::string(dot == std::string_view::npos ? "" : placeholder.substr(dot));
+}
 
 // The same file or folder, whether or not it exists yet.
 bool same_place(const std::string& a, const std::string& b) {
@@ -105,23 +114,19 @@ bool holds_frames(const std::string& dir) {
 }  // namespace
 
 std::string check_output_paths(const OutputPaths& paths) {
-    std::vector<Output> outputs;
-    if (!paths.record_gif.empty()) {
-        outputs.push_back({"--record", paths.record_gif, false});
-    }
-    if (!paths.frames_dir.empty()) {
-        outputs.push_back({"--frames-dir", paths.frames_dir, true});
-    }
-    if (!paths.screenshot_png.empty()) {
-        outputs.push_back({"--screenshot", paths.screenshot_png, false});
-    }
-    if (!paths.trace_io.empty() && paths.trace_io != "-") {
-        outputs.push_back({"--trace-io", paths.trace_io, false});
+    std::vector<NamedPath> outputs;
+    for (const OutputKind& kind : output_kinds()) {
+        const std::string& path = paths[kind.id];
+        if (path.empty() || (kind.shape == OutputShape::or_stream && path == "-")) {
+            continue;
+        }
+        outputs.push_back({kind.option.data(), path, kind.shape == OutputShape::folder,
+                           kind.shape == OutputShape::or_stream, example_name(kind.placeholder)});
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const Output& o = outputs[i];
+        const NamedPath& o = outputs[i];
         const std::string named = std::string(o.option) + " " + shown(o.path);
-        const bool trace = o.option == std::string("--trace-io");
+        const bool trace = o.or_stream;
         if (trace && descriptor_named(o.path) >= 0) {
             continue;  // written to that descriptor as it is (checked when opened)
         }
@@ -154,9 +159,7 @@ std::string check_output_paths(const OutputPaths& paths) {
         }
         if (exists && !o.folder && S_ISDIR(st.st_mode)) {
             return named + " is a folder: name a file (for example " +
-                   shown(
-                       (fs::path(o.path) / (o.option == std::string("--record") ? "run.gif" : "x"))
-                           .string()) +
+                   shown((fs::path(o.path) / o.example_name).string()) +
                    ")";
         }
         // Pictures are written whole and renamed into place, which would

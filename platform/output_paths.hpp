@@ -4,14 +4,9 @@
 
 #include <string>
 
-namespace platform {
+#include "platform/output_kinds.hpp"
 
-struct OutputPaths {
-    std::string record_gif;      // --record
-    std::string frames_dir;      // --frames-dir
-    std::string screenshot_png;  // --screenshot
-    std::string trace_io;        // --trace-io ("-": standard output)
-};
+namespace platform {
 
 // Empty when every path can be used; otherwise one line naming the option, the
 // path and the fix. The rules: a file output must not be a folder, the folder

@@ -19,6 +19,9 @@ namespace platform {
 class Sink {
 public:
     virtual ~Sink() = default;
+    // Opens the output at `path` for the whole run. False, with *error (one
+    // line naming the path and the fix), when it can't.
+    virtual bool open(const std::string& path, std::string* error) = 0;
     // A displayed frame. False, with *error, when the output has failed.
     virtual bool frame(const vga::Frame&, std::string*) { return true; }
     // Whether it takes the text screen's frames too, or starts at graphics.
@@ -50,7 +53,7 @@ int descriptor_named(const std::string& path);
 // The animated GIF (--record).
 class GifSink final : public Sink {
 public:
-    bool open(const std::string& path, std::string* error);
+    bool open(const std::string& path, std::string* error) override;
     bool frame(const vga::Frame& frame, std::string* error) override;
     bool takes_text() const override { return false; }  // a recording is of the demo
     bool finish(std::int64_t end_time_ps, std::string* error) override;
@@ -73,7 +76,7 @@ private:
 class FramesDirSink final : public Sink {
 public:
     ~FramesDirSink() override;
-    bool open(const std::string& dir, std::string* error);
+    bool open(const std::string& dir, std::string* error) override;
     bool frame(const vga::Frame& frame, std::string* error) override;
     bool finish(std::int64_t, std::string*) override { return true; }
     void abort() override;
@@ -93,7 +96,7 @@ private:
 // locked when the run starts and written when it ends.
 class ScreenshotSink final : public Sink {
 public:
-    bool open(const std::string& path, std::string* error);
+    bool open(const std::string& path, std::string* error) override;
     bool frame(const vga::Frame& frame, std::string* error) override;
     bool finish(std::int64_t, std::string* error) override;
     void abort() override;
@@ -116,7 +119,7 @@ private:
 class TraceSink final : public Sink {
 public:
     ~TraceSink() override;
-    bool open(const std::string& path, std::string* error);
+    bool open(const std::string& path, std::string* error) override;
     void line(const std::string& text) {
         std::fputs(text.c_str(), file_);
         std::fputc('\n', file_);

@@ -182,8 +182,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         }
     }
 
-    const OutputPaths outputs{o.record_gif, o.frames_dir, o.screenshot_png, o.trace_io};
-    const std::string path_error = check_output_paths(outputs);
+    const std::string path_error = check_output_paths(o.outputs);
     if (!path_error.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.name, path_error.c_str());
         return 2;
@@ -200,7 +199,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
     if (headless && !o.keys && !o.frames) {
         config.frames = headless_default_frames;
     }
-    config.outputs = outputs;
+    config.outputs = o.outputs;
     config.screenshot_dir = o.screenshot_dir;
     config.stats = o.stats;
     config.program_name = program.name;

@@ -24,10 +24,10 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(none.options.frames, 12u);
     ASSERT_TRUE(none.options.keys);
     EXPECT_EQ(none.options.keys->steps.size(), 3u);
-    EXPECT_EQ(none.options.record_gif, "a.gif");
-    EXPECT_EQ(none.options.frames_dir, "d");
-    EXPECT_EQ(none.options.screenshot_png, "s.png");
-    EXPECT_EQ(none.options.trace_io, "t.txt");
+    EXPECT_EQ(none.options.outputs[platform::Output::record], "a.gif");
+    EXPECT_EQ(none.options.outputs[platform::Output::frames_dir], "d");
+    EXPECT_EQ(none.options.outputs[platform::Output::screenshot], "s.png");
+    EXPECT_EQ(none.options.outputs[platform::Output::trace_io], "t.txt");
     const auto plain = parse_options({});
     EXPECT_EQ(plain.error, "");
     EXPECT_EQ(plain.options.display, DisplayKind::automatic);
@@ -88,23 +88,81 @@ struct Clock : testing::Test {
         m.adapter().set_trace(&adapter_io);
     }
     int status_reads() const {
-        return static_cast<int>(std::count_if(adapter_io.begin(), adapter_io.end(), [](const auto& e) {
-            return e.port == 0x3DA && !e.write;
-        }));
+        return static_cast<int>(
+            std::count_if(adapter_io.begin(), adapter_io.end(),
+                          [](const auto& e) { return e.port == 0x3DA && !e.write; }));
     }
 };
 
 TEST_F(Clock, WaitingForRetraceJumpsToItsStartInsteadOfSpinning) {
-    m.adapter().advance_to(m.adapter().next_retrace_start_ps() + m.adapter().timing().frame_ps() / 2);
+    m.adapter().advance_to(m.adapter().next_retrace_start_ps() +
+                           m.adapter().timing().frame_ps() / 2);
     const auto frames = m.machine().displayed_frames();
     while ((port_in8(0x3DA) & 8) == 0) {
     }
     EXPECT_TRUE(m.adapter().in_vertical_retrace());
     EXPECT_EQ(m.machine().displayed_frames(), frames + 1);
-    EXPECT_LE(status_reads(), 2);
+    // Two reads, and at most two more: the first spin stops at a horizontal
+    // blank's edge, since a loop could be waiting for bit 0; the loop reads
+    // on past it, so from then on the spin goes to the retrace.
+    EXPECT_LE(status_reads(), 4);
     // The retrace start itself is where it stopped, give or take one port access.
-    EXPECT_LT(m.adapter().now_ps() - (m.adapter().next_retrace_start_ps() - m.adapter().timing().frame_ps()),
+    EXPECT_LT(m.adapter().now_ps() -
+                  (m.adapter().next_retrace_start_ps() - m.adapter().timing().frame_ps()),
               2 * platform::port_access_ps);
+}
+
+// A loop that reads 3DAh until a bit changes returns when the beam changes
+// it, wherever the beam was. FreeVGA, "Input Status #1 Register": bit 0
+// (Display Disabled) is set in a horizontal or vertical blanking interval,
+// that is from the display end of each line (CR01) and from the vertical
+// display end (CR12) to the frame's end; bit 3 (Vertical Retrace) from the
+// retrace start (CR10) to its end (CR11).
+TEST_F(Clock, AStatusLoopReturnsAtTheEdgeItWaitsFor) {
+    const vga::Timing t = m.adapter().timing();
+    const std::int64_t hblank_ps =
+        (std::int64_t{t.display_chars} * t.line_ps + t.chars_per_line - 1) /
+        t.chars_per_line;  // into each line
+    struct Case {
+        const char* what;
+        int line;
+        double into_line;
+        std::uint8_t bit;
+        bool until_set;
+        std::int64_t (*expected)(const vga::Timing&, std::int64_t hblank_ps);
+    };
+    const Case cases[] = {
+        {"retrace from mid-display", 100, 0.5, 8, true,
+         [](const vga::Timing& g, std::int64_t) { return g.retrace_start_line * g.line_ps; }},
+        {"retrace end from inside it", 0, 0.1, 8, false,
+         [](const vga::Timing& g, std::int64_t) { return g.retrace_end_line * g.line_ps; }},
+        {"horizontal blank from a line's display", 100, 0.1, 1, true,
+         [](const vga::Timing& g, std::int64_t h) { return 100 * g.line_ps + h; }},
+        {"display from a horizontal blank", 100, 0.9, 1, false,
+         [](const vga::Timing& g, std::int64_t) { return 101 * g.line_ps; }},
+        {"display from the vertical blank", -1, 0.5, 1, false,
+         [](const vga::Timing& g, std::int64_t) { return g.frame_ps(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The start of a frame at or after now; the beam placed in it.
+        std::int64_t frame =
+            m.adapter().next_retrace_start_ps() - std::int64_t{t.retrace_start_line} * t.line_ps;
+        while (frame < m.adapter().now_ps()) {
+            frame += t.frame_ps();
+        }
+        const int line = c.line >= 0 ? c.line : t.display_lines + 5;
+        const int at_line = c.line == 0 && !c.until_set ? t.retrace_start_line : line;
+        m.adapter().advance_to(
+            frame + at_line * t.line_ps +
+            static_cast<std::int64_t>(c.into_line * static_cast<double>(t.line_ps)));
+        port_out8(0x3D4, 0x0C);  // the loop starts afresh
+        while (((port_in8(0x3DA) & c.bit) != 0) != c.until_set) {
+        }
+        const std::int64_t want = frame + c.expected(t, hblank_ps);
+        EXPECT_GE(m.adapter().now_ps(), want);
+        EXPECT_LT(m.adapter().now_ps() - want, 3 * platform::port_access_ps);
+    }
 }
 
 TEST_F(Clock, AFirstReadIsNeverASpin) {

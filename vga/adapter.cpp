@@ -479,9 +479,11 @@ std::optional<std::int64_t> Adapter::next_display_enable_edge_ps() const {
     return frame_start_ps_ + timing_.frame_ps();
 }
 
-std::optional<std::int64_t> Adapter::next_status_edge_ps() const {
-    const std::optional<std::int64_t> retrace = next_retrace_edge_ps();
-    const std::optional<std::int64_t> display = next_display_enable_edge_ps();
+std::optional<std::int64_t> Adapter::next_status_edge_ps(std::uint8_t bits) const {
+    const std::optional<std::int64_t> retrace =
+        (bits & status_vertical_retrace) ? next_retrace_edge_ps() : std::nullopt;
+    const std::optional<std::int64_t> display =
+        (bits & status_display_inactive) ? next_display_enable_edge_ps() : std::nullopt;
     if (retrace && display) {
         return std::min(*retrace, *display);
     }
@@ -501,6 +503,10 @@ std::uint8_t Adapter::input_status_0() const {
 
 std::uint8_t Adapter::input_status_1() {
     attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
+    return input_status_1_bits();
+}
+
+std::uint8_t Adapter::input_status_1_bits() const {
     const std::int64_t since = now_ps_ - frame_start_ps_;
     const int line = static_cast<int>(since / timing_.line_ps);
     std::uint8_t v = 0;

@@ -108,8 +108,13 @@ public:
     std::optional<std::int64_t> next_retrace_edge_ps() const;
     // The next time after now at which input status 1 bit 0 (display
     // inactive) or bit 3 (vertical retrace) changes, if ever: where a loop
-    // that reads 3DAh until either bit differs would see the change.
-    std::optional<std::int64_t> next_status_edge_ps() const;
+    // that reads 3DAh until either bit differs would see the change. `bits`
+    // narrows it to the edges of those bits.
+    std::optional<std::int64_t> next_status_edge_ps(
+        std::uint8_t bits = status_display_inactive | status_vertical_retrace) const;
+    // Bits 0 and 3 of input status 1 now, without the read's side effect
+    // (it resets the attribute controller's flip-flop).
+    std::uint8_t input_status_1_bits() const;
     // Whether the vertical retrace interrupt is pending (input status 0 bit 7).
     bool retrace_interrupt_pending() const { return retrace_interrupt_pending_; }
     bool in_vertical_retrace() const;

@@ -1,0 +1,35 @@
+// The table of output kinds.
+#include "platform/output_kinds.hpp"
+
+#include "platform/outputs.hpp"
+
+namespace platform {
+
+namespace {
+
+template <typename SinkType>
+std::unique_ptr<Sink> make() {
+    return std::make_unique<SinkType>();
+}
+
+}  // namespace
+
+const std::array<OutputKind, output_count>& output_kinds() {
+    static const std::array<OutputKind, output_count> kinds = {{
+        {Output::record, "--record", "FILE.gif", "recording",
+         "record the run as an animated GIF at the emulated speed", OutputShape::file, true,
+         make<GifSink>},
+        {Output::frames_dir, "--frames-dir", "DIR", "",
+         "write every displayed frame as DIR/000001.png, ...", OutputShape::folder, true,
+         make<FramesDirSink>},
+        {Output::screenshot, "--screenshot", "FILE.png", "screenshot",
+         "write the last displayed frame", OutputShape::file, true, make<ScreenshotSink>},
+        {Output::trace_io, "--trace-io", "FILE", "",
+         "list every port-library call, one a line, in FILE, or on standard output when FILE "
+         "is -",
+         OutputShape::or_stream, false, make<TraceSink>},
+    }};
+    return kinds;
+}
+
+}  // namespace platform

@@ -1,3 +1,4 @@
+// Code page 437 to and from Unicode: the table and its look-ups.
 #include "host/code_page_437.hpp"
 
 #include <array>

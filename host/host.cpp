@@ -1,3 +1,4 @@
+// What every host shares: merging events, and the default wait.
 #include "host/host.hpp"
 
 #include <time.h>

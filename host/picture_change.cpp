@@ -1,3 +1,4 @@
+// Finding the smallest rectangle that changed between two pictures.
 #include "host/picture_change.hpp"
 
 #include <algorithm>

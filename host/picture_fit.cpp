@@ -1,3 +1,4 @@
+// Placing a 4:3 picture on a window or a terminal.
 #include "host/picture_fit.hpp"
 
 #include <algorithm>

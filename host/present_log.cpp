@@ -1,3 +1,4 @@
+// The present log's intervals: the histogram and its percentile.
 #include "host/present_log.hpp"
 
 #include <algorithm>

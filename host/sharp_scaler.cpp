@@ -1,3 +1,4 @@
+// The sharp scaler: whole-number blocks, the seam pixels blended by coverage.
 #include "host/sharp_scaler.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing a bash completion script from a program's --help.
 #include "packaging/bash_completion.hpp"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Reading a program's --help back into its parts.
 #include "packaging/help_text.hpp"
 
 #include <cctype>

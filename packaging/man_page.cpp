@@ -1,3 +1,4 @@
+// Writing a program's manual page in roff from its --help and its manual text.
 #include "packaging/man_page.hpp"
 
 #include <cctype>

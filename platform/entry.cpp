@@ -1,4 +1,4 @@
-// The process entry point of both programs.
+// The process entry point of every program.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// The BIOS teletype: characters, line feeds, scrolling and the cursor on the text screen.
 #include "platform/teletype.hpp"
 
 #include "vga/mode_03h.hpp"

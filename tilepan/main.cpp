@@ -1,3 +1,4 @@
+// tilepan's record for the platform: its name, summary, main routine and display layout.
 #include "display/program.hpp"
 #include "tilepan/layout.hpp"
 #include "tilepan/tilepan.hpp"

@@ -1,3 +1,4 @@
+// tilepan's map: unscrambling it and drawing its tiles into the virtual screen.
 #include "display/display.hpp"
 #include "tilepan/assets/map_scramble.hpp"
 #include "tilepan/assets/tile_assets.hpp"

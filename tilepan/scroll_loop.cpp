@@ -1,3 +1,4 @@
+// tilepan's scroll loop: keys, the pan, and the start address at each retrace.
 #include "display/display.hpp"
 #include "tilepan/tilepan.hpp"
 

@@ -1,3 +1,4 @@
+// tilepan's start-up: port permission, the banner, the mode switch and the palette.
 #include "display/display.hpp"
 #include "tilepan/assets/tile_assets.hpp"
 #include "tilepan/tilepan.hpp"

@@ -1,3 +1,4 @@
+// The adapter: port dispatch, the CPU's path into the planes, the beam and its events.
 #include "vga/adapter.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Mode 03h's register values and palette, as the video BIOS sets them.
 #include "vga/mode_03h.hpp"
 
 namespace vga::mode_03h {

@@ -1,3 +1,4 @@
+// Mode 13h's register values and default palette, as the video BIOS sets them.
 #include "vga/mode_13h.hpp"
 
 namespace vga::mode_13h {

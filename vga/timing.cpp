@@ -1,3 +1,4 @@
+// Deriving the beam's timing from the clock, sequencer and CRTC registers.
 #include "vga/timing.hpp"
 
 namespace vga {

@@ -1,3 +1,4 @@
+// warpfield's grey palette: a star's brightness from its depth.
 #include <cstdint>
 
 #include "display/display.hpp"

@@ -1,3 +1,4 @@
+// warpfield's record for the platform: its name, summary, main routine and display layout.
 #include "display/program.hpp"
 #include "warpfield/layout.hpp"
 #include "warpfield/warpfield.hpp"

@@ -1,3 +1,4 @@
+// warpfield's star field: the two layers' stars at start-up.
 #include "display/runtime.hpp"
 #include "warpfield/warpfield.hpp"
 

@@ -1,3 +1,4 @@
+// warpfield's start-up: the banner, the mode switch, the palette and the 320x240 timing.
 #include "display/display.hpp"
 #include "warpfield/warpfield.hpp"
 

@@ -1,3 +1,4 @@
+// The terminal's cell colours at each depth, and their SGR codes.
 #include "host/terminal/cell_colours.hpp"
 
 #include <algorithm>

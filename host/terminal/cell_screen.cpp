@@ -1,3 +1,4 @@
+// The picture as half-block cells, and the cells that changed since the last one.
 #include "host/terminal/cell_screen.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reducing a frame to the terminal's half cells before chafa draws it.
 #include "host/terminal/half_cells.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Sixel and kitty pictures through chafa, from the enlarged frame.
 #include "host/terminal/pixel_picture.hpp"
 
 #include <algorithm>

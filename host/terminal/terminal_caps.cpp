@@ -1,3 +1,4 @@
+// Deciding what a terminal can show, from its environment, its database entry and its answers.
 #include "host/terminal/terminal_caps.hpp"
 
 #include <chafa.h>

@@ -1,3 +1,4 @@
+// The terminal's drawing thread: the newest frame from the mailbox, drawn as the terminal takes it.
 #include "host/terminal/terminal_picture.hpp"
 
 #include <signal.h>

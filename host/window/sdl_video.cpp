@@ -1,3 +1,4 @@
+// Starting SDL's video, with errors that say what to do.
 #include "host/window/sdl_video.hpp"
 
 #include <SDL.h>

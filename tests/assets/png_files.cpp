@@ -1,3 +1,4 @@
+// Reading and writing small PNG files for the asset tools' tests.
 #include "png_files.hpp"
 
 #include <cstdio>

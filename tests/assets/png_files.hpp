@@ -1,3 +1,4 @@
+// Small PNG files for the asset tools' tests: read one, write one.
 #pragma once
 
 #include <png.h>

@@ -229,6 +229,43 @@ done
 # The trace to standard output, and to a device.
 "$program" --display none --keys 'x +5' --trace-io - </dev/null >"$work/stdout" 2>"$work/err"
 check "--trace-io - writes the trace to standard output" grep -q '^out16 3d4 ' "$work/stdout"
+check "--trace-io -: every line of standard output is a trace line" \
+    bash -c "! grep -qvE '^(out8|out16|in8|wait|dac) [0-9a-f]+ [0-9a-f]+$' '$work/stdout'"
+check "--trace-io -: the program's own text goes to standard error" \
+    bash -c "(( \$(wc -l <'$work/err') > 2 ))"
+
+# Stopped before the first graphics frame: each output that holds something is
+# kept, complete, and the line names the ones that held nothing.
+# One SIGINT while a key script pauses at the banner (no key for a long time):
+# the pause sees it at once, and the banner's frames and the trace are kept.
+dir=$work/banner-INT
+mkdir -p "$dir"
+"$program" --display none --keys '+1099511627776' --frames-dir "$dir/frames" --trace-io "$dir/io.txt" \
+    </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+sleep 1.5
+kill -INT "$pid"
+wait "$pid"
+status=$?
+check "SIGINT in a script's pause at the banner exits 130 (got $status)" test "$status" = 130
+check "SIGINT in a script's pause at the banner keeps the frames" complete --frames-dir "$dir"
+# (No port call is made at the banner: the trace is there, and empty.)
+check "SIGINT in a script's pause at the banner keeps the trace" test -f "$dir/io.txt"
+check "SIGINT in a script's pause at the banner says what it kept" \
+    grep -q "stopped by SIGINT; kept .*frames.*io.txt" "$work/err"
+# A closed pipe at the banner, with a recording that has no frame yet: the
+# trace is kept and the recording named as not written.
+dir=$work/banner-PIPE
+mkdir -p "$dir"
+("$program" --display none --keys 'x +300' --record "$dir/out.gif" --trace-io "$dir/io.txt" \
+    </dev/null 2>"$work/err"
+ echo $? >"$work/status") | true
+status=$(cat "$work/status")
+check "SIGPIPE at the banner with a recording exits 141 (got $status)" test "$status" = 141
+check "SIGPIPE at the banner keeps the trace" test -f "$dir/io.txt"
+check "SIGPIPE at the banner leaves no empty recording" test ! -e "$dir/out.gif"
+check "SIGPIPE at the banner says the recording was not written" \
+    grep -q "out.gif, so it was not written" "$work/err"
 "$program" --display none --keys 'x +5' --trace-io /dev/null </dev/null >/dev/null 2>"$work/err"
 status=$?
 check "--trace-io /dev/null works and leaves the device alone" \

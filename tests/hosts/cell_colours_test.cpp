@@ -1,3 +1,4 @@
+// Tests of the terminal's cell colours at each depth.
 #include "host/terminal/cell_colours.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the half-block cell screen and what it redraws.
 #include "host/terminal/cell_screen.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of code page 437 to and from Unicode.
 #include "host/code_page_437.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the frame reduced to half cells.
 #include "host/terminal/half_cells.hpp"
 
 #include <gtest/gtest.h>

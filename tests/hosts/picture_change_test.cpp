@@ -1,3 +1,4 @@
+// Tests of the changed rectangle between two pictures.
 #include "host/picture_change.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of where a 4:3 picture goes on a window or a terminal.
 #include "host/picture_fit.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the present log: counts, intervals, pauses.
 #include "host/present_log.hpp"
 
 #include <gtest/gtest.h>

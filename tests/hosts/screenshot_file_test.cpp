@@ -1,3 +1,4 @@
+// Tests of the screenshot key's numbered files.
 #include "host/screenshot_file.hpp"
 
 #include <gtest/gtest.h>

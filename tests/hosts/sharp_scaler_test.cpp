@@ -1,3 +1,4 @@
+// Tests of the sharp scaler.
 #include "host/sharp_scaler.hpp"
 
 #include <gtest/gtest.h>

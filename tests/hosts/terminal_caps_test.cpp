@@ -1,3 +1,4 @@
+// Tests of what a terminal is taken to show.
 #include "host/terminal/terminal_caps.hpp"
 
 #include <gtest/gtest.h>

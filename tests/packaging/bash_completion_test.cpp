@@ -1,3 +1,4 @@
+// Tests of the completion script made from --help.
 #include "packaging/bash_completion.hpp"
 
 #include <gtest/gtest.h>

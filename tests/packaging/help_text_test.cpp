@@ -1,3 +1,4 @@
+// Tests of --help read back into its parts.
 #include "packaging/help_text.hpp"
 
 #include <gtest/gtest.h>

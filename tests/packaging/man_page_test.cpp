@@ -1,3 +1,4 @@
+// Tests of the manual page made from --help.
 #include "packaging/man_page.hpp"
 
 #include <gtest/gtest.h>

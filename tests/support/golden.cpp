@@ -1,3 +1,4 @@
+// Golden frames: comparing a frame with its blessed PNG, and the bless step.
 #include "tests/support/golden.hpp"
 
 #include <filesystem>

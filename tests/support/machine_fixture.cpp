@@ -1,3 +1,4 @@
+// A fresh headless machine for each test.
 #include "tests/support/machine_fixture.hpp"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The starfield's expected frames, from the loop's own arithmetic.
 #include "tests/warpfield/star_pictures.hpp"
 
 #include <algorithm>

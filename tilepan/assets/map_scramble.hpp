@@ -1,3 +1,4 @@
+// How the stored map is scrambled in the program image, and undone at start-up.
 #pragma once
 
 // tilepan stores its map scrambled: every byte is raised (modulo 256) by one of these amounts,

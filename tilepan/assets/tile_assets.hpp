@@ -1,3 +1,4 @@
+// The tile sheet, the tile palette and the stored map built into tilepan.
 #pragma once
 
 // The three data assets built into tilepan. They are generated at build time by tools/pack_tiles

@@ -13,8 +13,8 @@ void Machine::on_retrace() {
     keys_.retrace_started();
     if (graphics_) {
         ++displayed_frames_;
-        const bool want = host_->wants_frames() || outputs_.wants_frames() || frame_sink_ ||
-                          config_.stats;
+        const bool want =
+            host_->wants_frames() || outputs_.wants_frames() || frame_sink_ || config_.stats;
         if (want) {
             adapter_.scan_out(frame_);
             host_->present(frame_);

@@ -3,7 +3,6 @@
 // and so the manual pages and the completion, all read it; the outputs' rows
 // come from the output kinds' table.
 #include "platform/options.hpp"
-
 #include "platform/output_kinds.hpp"
 
 namespace platform {
@@ -25,125 +24,127 @@ const std::vector<Choice>& renderer_words() {
     return words;
 }
 
-
 const std::vector<OptionRow>& option_table() {
     using C = host::TerminalColours;
     using D = DisplayKind;
     using K = ClockKind;
     using P = host::TerminalPixels;
     static const std::vector<OptionRow> rows = [] {
-    std::vector<OptionRow> r = {
-        {.name = "--display",
-         .kind = ValueKind::choice,
-         .choices = {choice("auto", D::automatic), choice("window", D::window),
-                     choice("terminal", D::terminal), choice("none", D::none)},
-         .noun = "display",
-         .text = "where to show it (auto: a window when a display is reachable, else this "
-                 "terminal)",
-         .store = [](Options& o, const OptionValue& v) { o.display = D(v.choice); }},
-        {.name = "--clock",
-         .kind = ValueKind::choice,
-         .choices = {choice("real", K::real), choice("virtual", K::virtual_)},
-         .noun = "clock",
-         .text = "real: the beam keeps wall-clock time (default with a display); virtual: time "
+        std::vector<OptionRow> r = {
+            {.name = "--display",
+             .kind = ValueKind::choice,
+             .choices = {choice("auto", D::automatic), choice("window", D::window),
+                         choice("terminal", D::terminal), choice("none", D::none)},
+             .noun = "display",
+             .text = "where to show it (auto: a window when a display is reachable, else this "
+                     "terminal)",
+             .store = [](Options& o, const OptionValue& v) { o.display = D(v.choice); }},
+            {.name = "--clock",
+             .kind = ValueKind::choice,
+             .choices = {choice("real", K::real), choice("virtual", K::virtual_)},
+             .noun = "clock",
+             .text =
+                 "real: the beam keeps wall-clock time (default with a display); virtual: time "
                  "moves with the program's own port and memory accesses, runs as fast as the "
                  "machine allows and gives the same frames on every run (default with --display "
                  "none)",
-         .store = [](Options& o, const OptionValue& v) { o.clock = K(v.choice); }},
-        {.name = "--keys",
-         .kind = ValueKind::script,
-         .placeholder = "SCRIPT",
-         .text = "type these keys, in order: words separated by spaces, each one printable "
-                 "character, or " +
-                 key_names() + ", or +N to let N frames pass first",
-         .store = [](Options& o, const OptionValue& v) { o.keys = v.script; }},
-        {.name = "--frames",
-         .kind = ValueKind::count,
-         .placeholder = "N",
-         .noun = "frame count",
-         .min = 1,
-         .text = "type Escape after N displayed frames",
-         .store = [](Options& o, const OptionValue& v) { o.frames = v.count; }},
-    };
-    // The outputs, from their own table: each kind's option, value and text.
-    for (const OutputKind& kind : output_kinds()) {
-        r.push_back({.name = kind.option,
-                     .kind = ValueKind::path,
-                     .placeholder = kind.placeholder,
-                     .noun = kind.noun,
-                     .text = std::string(kind.help),
-                     .output = kind.id});
-    }
-    const std::vector<OptionRow> rest = {
-        {.name = "--stats",
-         .text = "at exit, print one line of frame statistics on standard error: loop frames, "
-                 "frames displayed, presented and dropped, the refresh rate, the mean and "
-                 "99th-percentile time between presents, and the CPU time used",
-         .store = [](Options& o, const OptionValue&) { o.stats = true; }},
-        {.name = "--fullscreen",
-         .text = "start full screen",
-         .group = OptionGroup::window,
-         .store = [](Options& o, const OptionValue&) { o.fullscreen = true; }},
-        {.name = "--scale",
-         .kind = ValueKind::count,
-         .placeholder = "N",
-         .noun = "scale",
-         .min = 1,
-         .max = max_scale,
-         .text = "a window of N times 320x240",
-         .default_text = "the largest that fits the desktop",
-         .group = OptionGroup::window,
-         .store = [](Options& o, const OptionValue& v) { o.scale = static_cast<int>(v.count); }},
-        {.name = "--renderer",
-         .kind = ValueKind::choice,
-         .choices = renderer_words(),
-         .noun = "renderer",
-         .text = "gpu: textures through the graphics driver; software: our own scaler into the "
+             .store = [](Options& o, const OptionValue& v) { o.clock = K(v.choice); }},
+            {.name = "--keys",
+             .kind = ValueKind::script,
+             .placeholder = "SCRIPT",
+             .text = "type these keys, in order: words separated by spaces, each one printable "
+                     "character, or " +
+                     key_names() + ", or +N to let N frames pass first",
+             .store = [](Options& o, const OptionValue& v) { o.keys = v.script; }},
+            {.name = "--frames",
+             .kind = ValueKind::count,
+             .placeholder = "N",
+             .noun = "frame count",
+             .min = 1,
+             .text = "type Escape after N displayed frames",
+             .store = [](Options& o, const OptionValue& v) { o.frames = v.count; }},
+        };
+        // The outputs, from their own table: each kind's option, value and text.
+        for (const OutputKind& kind : output_kinds()) {
+            r.push_back({.name = kind.option,
+                         .kind = ValueKind::path,
+                         .placeholder = kind.placeholder,
+                         .noun = kind.noun,
+                         .text = std::string(kind.help),
+                         .output = kind.id});
+        }
+        const std::vector<OptionRow> rest = {
+            {.name = "--stats",
+             .text = "at exit, print one line of frame statistics on standard error: loop frames, "
+                     "frames displayed, presented and dropped, the refresh rate, the mean and "
+                     "99th-percentile time between presents, and the CPU time used",
+             .store = [](Options& o, const OptionValue&) { o.stats = true; }},
+            {.name = "--fullscreen",
+             .text = "start full screen",
+             .group = OptionGroup::window,
+             .store = [](Options& o, const OptionValue&) { o.fullscreen = true; }},
+            {.name = "--scale",
+             .kind = ValueKind::count,
+             .placeholder = "N",
+             .noun = "scale",
+             .min = 1,
+             .max = max_scale,
+             .text = "a window of N times 320x240",
+             .default_text = "the largest that fits the desktop",
+             .group = OptionGroup::window,
+             .store = [](Options& o,
+                         const OptionValue& v) { o.scale = static_cast<int>(v.count); }},
+            {.name = "--renderer",
+             .kind = ValueKind::choice,
+             .choices = renderer_words(),
+             .noun = "renderer",
+             .text =
+                 "gpu: textures through the graphics driver; software: our own scaler into the "
                  "window (auto: gpu unless the OpenGL driver is a software one; the environment "
                  "variable VGA_DEMOS_RENDERER sets the default)",
-         .group = OptionGroup::window,
-         .store = [](Options& o, const OptionValue& v) { o.renderer = host::Renderer(v.choice); }},
-        {.name = "--screenshot-dir",
-         .kind = ValueKind::path,
-         .placeholder = "DIR",
-         .text = "where the screenshot key saves",
-         .default_text = "the current folder",
-         .group = OptionGroup::window,
-         .store = [](Options& o, const OptionValue& v) { o.screenshot_dir = v.path; }},
-        {.name = "--colors",
-         .kind = ValueKind::choice,
-         .choices = {choice("truecolor", C::truecolor), choice("256", C::indexed_256),
-                     choice("16", C::indexed_16), choice("8", C::indexed_8),
-                     choice("none", C::none)},
-         .noun = "colour count",
-         .text = "the colours to draw with",
-         .default_text = "what COLORTERM, TERM and the terminal database say the terminal has",
-         .group = OptionGroup::terminal,
-         .store = [](Options& o, const OptionValue& v) { o.colours = C(v.choice); }},
-        {.name = "--pixels",
-         .kind = ValueKind::choice,
-         .choices = {choice("auto", P::automatic), choice("cells", P::cells),
-                     choice("sixel", P::sixel), choice("kitty", P::kitty)},
-         .noun = "picture kind",
-         .text = "cells: two pixels a character cell; sixel or kitty: real pixels through that "
-                 "graphics protocol (auto: a protocol the terminal says it speaks, else cells)",
-         .group = OptionGroup::terminal,
-         .store = [](Options& o, const OptionValue& v) { o.pixels = P(v.choice); }},
-        {.name = "--help",
-         .short_name = "-h",
-         .text = "show this help and exit",
-         .group = OptionGroup::about,
-         .store = [](Options& o, const OptionValue&) { o.help = true; }},
-        {.name = "--version",
-         .text = "show the version and exit",
-         .group = OptionGroup::about,
-         .store = [](Options& o, const OptionValue&) { o.version = true; }},
-    };
-    r.insert(r.end(), rest.begin(), rest.end());
-    return r;
+             .group = OptionGroup::window,
+             .store = [](Options& o,
+                         const OptionValue& v) { o.renderer = host::Renderer(v.choice); }},
+            {.name = "--screenshot-dir",
+             .kind = ValueKind::path,
+             .placeholder = "DIR",
+             .text = "where the screenshot key saves",
+             .default_text = "the current folder",
+             .group = OptionGroup::window,
+             .store = [](Options& o, const OptionValue& v) { o.screenshot_dir = v.path; }},
+            {.name = "--colors",
+             .kind = ValueKind::choice,
+             .choices = {choice("truecolor", C::truecolor), choice("256", C::indexed_256),
+                         choice("16", C::indexed_16), choice("8", C::indexed_8),
+                         choice("none", C::none)},
+             .noun = "colour count",
+             .text = "the colours to draw with",
+             .default_text = "what COLORTERM, TERM and the terminal database say the terminal has",
+             .group = OptionGroup::terminal,
+             .store = [](Options& o, const OptionValue& v) { o.colours = C(v.choice); }},
+            {.name = "--pixels",
+             .kind = ValueKind::choice,
+             .choices = {choice("auto", P::automatic), choice("cells", P::cells),
+                         choice("sixel", P::sixel), choice("kitty", P::kitty)},
+             .noun = "picture kind",
+             .text = "cells: two pixels a character cell; sixel or kitty: real pixels through that "
+                     "graphics protocol (auto: a protocol the terminal says it speaks, else cells)",
+             .group = OptionGroup::terminal,
+             .store = [](Options& o, const OptionValue& v) { o.pixels = P(v.choice); }},
+            {.name = "--help",
+             .short_name = "-h",
+             .text = "show this help and exit",
+             .group = OptionGroup::about,
+             .store = [](Options& o, const OptionValue&) { o.help = true; }},
+            {.name = "--version",
+             .text = "show the version and exit",
+             .group = OptionGroup::about,
+             .store = [](Options& o, const OptionValue&) { o.version = true; }},
+        };
+        r.insert(r.end(), rest.begin(), rest.end());
+        return r;
     }();
     return rows;
 }
-
 
 }  // namespace platform

@@ -24,7 +24,7 @@ struct Options {
     ClockKind clock = ClockKind::automatic;
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // type Escape after this many displayed frames
-    OutputPaths outputs;  // --record, --frames-dir, --screenshot, --trace-io
+    OutputPaths outputs;                  // --record, --frames-dir, --screenshot, --trace-io
     std::string screenshot_dir;  // where the screenshot key saves; empty: the current folder
     bool stats = false;          // one line of frame statistics at exit
     bool fullscreen = false;

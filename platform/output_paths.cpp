@@ -26,7 +26,7 @@ struct NamedPath {
     const char* option;
     std::string path;
     bool folder;
-    bool or_stream;  // standard output, a device or a pipe may be written directly
+    bool or_stream;            // standard output, a device or a pipe may be written directly
     std::string example_name;  // a name the file could have: "run.gif"
 };
 
@@ -159,8 +159,7 @@ std::string check_output_paths(const OutputPaths& paths) {
         }
         if (exists && !o.folder && S_ISDIR(st.st_mode)) {
             return named + " is a folder: name a file (for example " +
-                   shown((fs::path(o.path) / o.example_name).string()) +
-                   ")";
+                   shown((fs::path(o.path) / o.example_name).string()) + ")";
         }
         // Pictures are written whole and renamed into place, which would
         // replace a device or a pipe with a file: only the trace writes there.

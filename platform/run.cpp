@@ -13,6 +13,7 @@
 #include "platform/machine.hpp"
 #include "platform/options.hpp"
 #include "platform/output_paths.hpp"
+#include "platform/shown.hpp"
 
 #ifndef VGA_DEMOS_VERSION
 #define VGA_DEMOS_VERSION "unknown"
@@ -174,10 +175,14 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         renderer = *o.renderer;
     } else if (const char* env = std::getenv("VGA_DEMOS_RENDERER"); env && *env) {
         if (!parse_renderer(env, &renderer)) {
+            std::string words;
+            for (const Choice& c : renderer_words()) {
+                words += (words.empty() ? "" : ", ") + std::string(c.word);
+            }
             std::fprintf(stderr,
-                         "%s: unknown renderer '%s' in VGA_DEMOS_RENDERER: set it to auto, gpu or "
-                         "software, or unset it\n",
-                         program.name, env);
+                         "%s: unknown renderer '%s' in VGA_DEMOS_RENDERER: set it to one of %s, "
+                         "or unset it\n",
+                         program.name, shown(env).c_str(), words.c_str());
             return 2;
         }
     }

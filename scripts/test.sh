@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 
 WITH_TEST_TOOLS=1 WITH_FUZZER=$([[ -n "${FUZZ_RUNS:-}" ]] && echo 1 || echo 0) scripts/install-deps.sh
 
+# The sources as clang-format writes them: a difference names the files and
+# the command that fixes them.
+scripts/check-format.sh
+
 jobs=$(nproc)
 if [[ "${SANITIZE:-0}" == 1 ]]; then
     dir=build-sanitize

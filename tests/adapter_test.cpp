@@ -1,10 +1,11 @@
 // The adapter model on its own: timing from registers, the start-address
 // latch, CPU writes through the sequencer, scan-out.
+#include "vga/adapter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vga/adapter.hpp"
 #include "vga/mode_13h.hpp"
 
 namespace {
@@ -42,10 +43,18 @@ TEST(Timing, ComesFromTheRegisters) {
     const Case cases[] = {
         {"mode 13h", [](Adapter& a) { a.set_mode_13h(); }, 449, 400, 412, 414, 200, 70.086},
         // VT 20Dh + 2: 527 lines. 640x480's 525 lines (VT 20Bh) would give 59.94 Hz.
-        {"240-line", [](Adapter& a) { a.set_mode_13h(); timing_240(a); }, 527, 480, 490, 492, 240,
-         59.713},
-        {"28 MHz clock", [](Adapter& a) { a.set_mode_13h(); a.out8(0x3C2, 0x67); }, 449, 400, 412,
-         414, 200, 78.847},
+        {"240-line",
+         [](Adapter& a) {
+             a.set_mode_13h();
+             timing_240(a);
+         },
+         527, 480, 490, 492, 240, 59.713},
+        {"28 MHz clock",
+         [](Adapter& a) {
+             a.set_mode_13h();
+             a.out8(0x3C2, 0x67);
+         },
+         449, 400, 412, 414, 200, 78.847},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +180,12 @@ TEST(Memory, PlanarAndChain4WritesThroughTheMapMask) {
         {"planar, plane 2", false, 0x04, 1000, {false, false, true, false}, 1000},
         {"planar, planes 0 and 3", false, 0x09, 7, {true, false, false, true}, 7},
         {"chain-4 picks plane n & 3", true, 0x0F, 1001, {false, true, false, false}, 1000},
-        {"chain-4 offset keeps bits above 1", true, 0x0F, 0xFFFF, {false, false, false, true}, 0xFFFC},
+        {"chain-4 offset keeps bits above 1",
+         true,
+         0x0F,
+         0xFFFF,
+         {false, false, false, true},
+         0xFFFC},
         {"chain-4 gated by map mask", true, 0x0D, 1001, {false, false, false, false}, 1000},
     };
     for (const Case& c : cases) {
@@ -181,7 +195,8 @@ TEST(Memory, PlanarAndChain4WritesThroughTheMapMask) {
         seq(a, 0x02, c.map_mask);
         a.cpu_write(c.offset, 0xAB);
         for (unsigned p = 0; p < 4; ++p) {
-            EXPECT_EQ(a.planes().at(p, c.plane_offset), c.planes_hit[p] ? 0xAB : 0x00) << "plane " << p;
+            EXPECT_EQ(a.planes().at(p, c.plane_offset), c.planes_hit[p] ? 0xAB : 0x00)
+                << "plane " << p;
         }
     }
 }
@@ -233,8 +248,8 @@ std::uint8_t marker(unsigned plane, std::uint32_t offset) {
 TEST(ScanOut, RowsFromStartAddressOffsetAndLines) {
     struct Case {
         const char* name;
-        bool tall;          // 240-line timing
-        int offset_words;   // CR13
+        bool tall;         // 240-line timing
+        int offset_words;  // CR13
         std::uint16_t start;
         int width, height, aspect_x, aspect_y;
     };

@@ -41,7 +41,7 @@ TEST(ReadKey, PendingScanCodeSurvivesIntoTheNextCallOfAnyKind) {
     EXPECT_EQ(read_key(0, 1, 0), 0);  // the waiting read at the prompt takes the leading 0
     EXPECT_EQ(pending_scan, 77);
     m.machine().keyboard().push(host::key_for_char('q'));
-    EXPECT_EQ(read_key(0, 0, 0), 77);  // the first poll gets the scan code...
+    EXPECT_EQ(read_key(0, 0, 0), 77);              // the first poll gets the scan code...
     EXPECT_FALSE(m.machine().keyboard().empty());  // ...without touching the keyboard
     EXPECT_EQ(pending_scan, -1);
     EXPECT_EQ(read_key(0, 0, 0), 'q');

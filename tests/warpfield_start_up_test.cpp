@@ -53,7 +53,7 @@ struct StartUp : testing::Test {
 
 TEST_F(StartUp, PrintsTheBannerThenHereAndZeroAfterTheModeSwitch) {
     EXPECT_EQ(printed, std::string(banner) + "here0");
-    EXPECT_TRUE(m.machine().in_graphics_mode());                 // Escape at the prompt only ended the wait
+    EXPECT_TRUE(m.machine().in_graphics_mode());         // Escape at the prompt only ended the wait
     EXPECT_EQ(m.machine().last_mode_record_length, 13);  // the record up to fmt_ID
 }
 

@@ -17,8 +17,8 @@ extern char** environ;
 namespace bench_support {
 
 struct ProcessResult {
-    int status = -1;           // as waitpid gives it; -1 if it could not start
-    double cpu_seconds = 0;    // user + system time the process used
+    int status = -1;         // as waitpid gives it; -1 if it could not start
+    double cpu_seconds = 0;  // user + system time the process used
 };
 
 inline ProcessResult run_process(const std::vector<std::string>& args) {

@@ -86,7 +86,6 @@ BENCHMARK(BM_FrameLoop_AllStarsInView)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // ---- whole runs of the program ----------------------------------------------
 
-
 // warpfield --display none --frames N [--record FILE.gif]: displayed frames
 // per second of wall time, start-up and exit included.
 void headless_run(benchmark::State& state, bool record) {

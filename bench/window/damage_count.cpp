@@ -1,8 +1,8 @@
 // Counts a window's updates as the X server sees them, through its DAMAGE
 // extension: every drawing request into the window is reported with the
 // server's time of it (in milliseconds), and requests no more than a
-// millisecond apart are one update (a picture put in several pieces). Prints the updates per second and the mean and
-// 99th-percentile interval between them.
+// millisecond apart are one update (a picture put in several pieces). Prints the updates per second
+// and the mean and 99th-percentile interval between them.
 //
 //   damage_count WINDOW_ID SECONDS
 #include <X11/Xlib.h>

@@ -39,8 +39,12 @@ void scale_whole_frame(benchmark::State& state, int src_w, int src_h) {
     state.SetItemsProcessed(state.iterations() * dst_w * dst_h);
 }
 
-void BM_Scale320x240To1280x960(benchmark::State& state) { scale_whole_frame(state, 320, 240); }
-void BM_Scale320x200To1280x960(benchmark::State& state) { scale_whole_frame(state, 320, 200); }
+void BM_Scale320x240To1280x960(benchmark::State& state) {
+    scale_whole_frame(state, 320, 240);
+}
+void BM_Scale320x200To1280x960(benchmark::State& state) {
+    scale_whole_frame(state, 320, 200);
+}
 
 void BM_ChangedPixelsOneStar(benchmark::State& state) {
     vga::Frame a;

@@ -13,8 +13,8 @@
 namespace test_support {
 
 struct MachineOptions {
-    std::string keys;      // key script; empty: none given
-    bool has_keys = false; // true with an empty script means "--keys ''"
+    std::string keys;          // key script; empty: none given
+    bool has_keys = false;     // true with an empty script means "--keys ''"
     std::uint64_t frames = 0;  // 0: no --frames
     bool keep_frames = false;
 };

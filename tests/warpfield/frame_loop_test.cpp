@@ -387,7 +387,6 @@ TEST(NoClear, BackToClearingOldTrailsStayUntilBlanked) {
 
 // ---- a small field of our own ------------------------------------------------
 
-
 // Every star far beyond the depth window (never drawn) but those given.
 struct PlacedStar {
     std::int32_t x, y, z;

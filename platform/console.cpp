@@ -20,11 +20,15 @@ bool Console::put(std::string_view text) {
     if (text.empty()) {
         return true;
     }
-    at_line_start_ = text.back() == '\n';
     return std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
 }
 
 bool Console::write(std::string_view text, vga::Adapter* text_screen, std::string* error) {
+    // Held or written now, the text reaches the terminal as printed: its last
+    // character says where the console ends.
+    if (!text.empty()) {
+        at_line_start_ = text.back() == '\n';
+    }
     host_.console_write(text);
     if (text_screen) {
         // As the BIOS writes it: no bus time is charged, so the program's
@@ -53,11 +57,16 @@ bool Console::write(std::string_view text, vga::Adapter* text_screen, std::strin
 }
 
 bool Console::finish(bool hung_up, std::string* error) {
-    put(host_.held_output());
+    const std::string held = host_.held_output();
+    put(held);
+    if (!held.empty()) {
+        at_line_start_ = held.back() == '\n';
+    }
     // The shell's prompt goes on a line of its own; a file or pipe gets
     // exactly what was printed.
     if (!at_line_start_ && isatty(fileno(stream_)) == 1) {
         put("\n");
+        at_line_start_ = true;
     }
     errno = 0;
     if (std::fflush(stream_) != 0 && errno != EPIPE && !(hung_up && errno == EIO)) {

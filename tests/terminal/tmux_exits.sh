@@ -149,6 +149,10 @@ while read -r where how; do
     check "$what: Escape ends the run" wait_for ended
     check "$what: Escape exits 0" status_is 0
     check "$what: the terminal is restored" restored
+    # The program's last text has no line end: the console ends on a fresh
+    # line, so the shell's prompt starts on its own.
+    check "$what: the console ends on a fresh line" \
+        test "$(tm display-message -p -t exits '#{cursor_x}')" = 0
 done <<'CASES'
 picture Ctrl+Z
 picture SIGTSTP

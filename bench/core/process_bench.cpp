@@ -29,7 +29,8 @@ BENCHMARK(BM_WarpfieldHeadlessStartUpToExit)->Unit(benchmark::kMillisecond);
 void BM_WarpfieldRealTime600Frames(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
-        const auto u = run_process({WARPFIELD_PATH, "--display", "none", "--clock", "real", "--frames", "600"});
+        const auto u = run_process(
+            {WARPFIELD_PATH, "--display", "none", "--clock", "real", "--frames", "600"});
         if (u.status != 0) {
             state.SkipWithError("warpfield failed");
             return;

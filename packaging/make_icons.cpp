@@ -95,9 +95,13 @@ std::vector<unsigned char> scale(const Picture& frame, int x0, int y0, int w, in
             const double left = x0 + ix * step_x;
             const double right = left + step_x;
             double sum[3] = {0, 0, 0};
-            for (int y = static_cast<int>(top); y < static_cast<int>(std::ceil(bottom)); ++y) {
+            // The last icon pixel's edge can land a rounding error past the
+            // rectangle: never read beyond it.
+            const int y_end = std::min(static_cast<int>(std::ceil(bottom)), y0 + h);
+            const int x_end = std::min(static_cast<int>(std::ceil(right)), x0 + w);
+            for (int y = static_cast<int>(top); y < y_end; ++y) {
                 const double cover_y = std::min<double>(y + 1, bottom) - std::max<double>(y, top);
-                for (int x = static_cast<int>(left); x < static_cast<int>(std::ceil(right)); ++x) {
+                for (int x = static_cast<int>(left); x < x_end; ++x) {
                     const double cover =
                         cover_y * (std::min<double>(x + 1, right) - std::max<double>(x, left));
                     const unsigned char* p =

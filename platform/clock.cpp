@@ -69,9 +69,15 @@ std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
         loop_ignores_ = 0;
         changed_ = 0;
     } else {
-        // A bit that changed at the last read, while the program read on, is
-        // one its loop does not wait for.
-        loop_ignores_ |= changed_;
+        // Real time only: a bit that changed at the last read, while the
+        // program read on, is taken for one its loop does not wait for, so a
+        // wait for the vertical retrace sleeps through the horizontal blanks
+        // instead of reading up to each. Virtual time, which must be exact,
+        // stops at every edge: back-to-back loops on bit 0 (count the lines)
+        // read on past each change too.
+        if (!virtual_) {
+            loop_ignores_ |= changed_;
+        }
         std::uint8_t wanted = watched != 0 ? watched & beam_bits : beam_bits & ~loop_ignores_;
         if (wanted == 0) {
             wanted = beam_bits;

@@ -67,11 +67,12 @@ public:
     // beam moves to the next edge of either bit (the virtual clock jumps, the
     // real one sleeps) instead of the program burning the host's processor.
     // The first read of a "wait until no retrace" loop is never a spin, so no
-    // frame is lost. A bit that changes while the program reads on is one its
-    // loop does not wait for: from then on in that loop the spin goes to the
-    // other bit's edge, so a wait for the vertical retrace passes the
-    // horizontal blanks in one step. `watched`: the bits a wait is known to
-    // be for (the port library's retrace wait). Returns the value read.
+    // frame is lost. In real time, edges under a millisecond away (the
+    // horizontal blanks) are read up to rather than slept for, and a bit that
+    // changes while the program reads on is taken for one its loop ignores:
+    // a wait for the vertical retrace then sleeps to it in one step.
+    // `watched`: the bits a wait is known to be for (the port library's
+    // retrace wait). Returns the value read.
     std::uint8_t read_input_status_1(std::uint8_t watched = 0);
     // Any other access ends a run of status reads.
     void other_access() { last_access_was_status_ = false; }

@@ -102,10 +102,10 @@ TEST_F(Clock, WaitingForRetraceJumpsToItsStartInsteadOfSpinning) {
     }
     EXPECT_TRUE(m.adapter().in_vertical_retrace());
     EXPECT_EQ(m.machine().displayed_frames(), frames + 1);
-    // Two reads, and at most two more: the first spin stops at a horizontal
-    // blank's edge, since a loop could be waiting for bit 0; the loop reads
-    // on past it, so from then on the spin goes to the retrace.
-    EXPECT_LE(status_reads(), 4);
+    // Not one read per microsecond of waiting: one for each edge of bit 0 or
+    // bit 3 passed (two horizontal blank edges a line), and the first two.
+    const vga::Timing& t = m.adapter().timing();
+    EXPECT_LE(status_reads(), 2 + 2 * (t.total_lines / 2 + 1));
     // The retrace start itself is where it stopped, give or take one port access.
     EXPECT_LT(m.adapter().now_ps() -
                   (m.adapter().next_retrace_start_ps() - m.adapter().timing().frame_ps()),
@@ -163,6 +163,29 @@ TEST_F(Clock, AStatusLoopReturnsAtTheEdgeItWaitsFor) {
         EXPECT_GE(m.adapter().now_ps(), want);
         EXPECT_LT(m.adapter().now_ps() - want, 3 * platform::port_access_ps);
     }
+}
+
+// Lines counted on bit 0 alone, loop after loop with nothing between, as
+// raster code waits for line N: every horizontal blank is seen (FreeVGA,
+// "Input Status #1 Register", bit 0 set in each horizontal blank).
+TEST_F(Clock, BackToBackLoopsOnBitZeroCountEveryLine) {
+    const vga::Timing t = m.adapter().timing();
+    std::int64_t frame =
+        m.adapter().next_retrace_start_ps() - std::int64_t{t.retrace_start_line} * t.line_ps;
+    while (frame < m.adapter().now_ps()) {
+        frame += t.frame_ps();
+    }
+    m.adapter().advance_to(frame + 100 * t.line_ps + t.line_ps / 10);  // line 100, displaying
+    port_out8(0x3D4, 0x0C);
+    for (int line = 0; line < 10; ++line) {
+        while ((port_in8(0x3DA) & 1) == 0) {  // until this line's blank
+        }
+        while ((port_in8(0x3DA) & 1) != 0) {  // until the next line's display
+        }
+    }
+    const std::int64_t want = frame + 110 * t.line_ps;
+    EXPECT_GE(m.adapter().now_ps(), want);
+    EXPECT_LT(m.adapter().now_ps() - want, 3 * platform::port_access_ps);
 }
 
 TEST_F(Clock, AFirstReadIsNeverASpin) {

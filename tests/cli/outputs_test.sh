@@ -121,10 +121,16 @@ if mkdir -p "$work/ro" && mount -t tmpfs -o ro,size=64k tmpfs "$work/ro" 2>/dev/
 else
     echo "note: cannot mount a read-only tmpfs here (not root?): its cases are not run"
 fi
-mkdir -p "$work/fds"
-cause_case "$work/fds" "too many open files in this process" bash -c "ulimit -n 8 && exec \"\$0\" \"\$@\"" \
-    "$program" --display none --frames 3 --record "$work/fds/out.gif" --frames-dir "$work/fds/frames" \
-    --screenshot "$work/fds/shot.png" --trace-io "$work/fds/io.txt"
+# (Not under the sanitizers: their own checks need descriptors of their own,
+# and with eight in all they report a fault of theirs instead.)
+if [[ -z ${VGA_SANITIZED:-} ]]; then
+    mkdir -p "$work/fds"
+    cause_case "$work/fds" "too many open files in this process" bash -c "ulimit -n 8 && exec \"\$0\" \"\$@\"" \
+        "$program" --display none --frames 3 --record "$work/fds/out.gif" --frames-dir "$work/fds/frames" \
+        --screenshot "$work/fds/shot.png" --trace-io "$work/fds/io.txt"
+else
+    echo "note: a sanitizer build: the case of too many open files is run by the plain build only"
+fi
 
 # Paths that can't work: exit 2, one line naming the cause, nothing written
 # and nothing replaced (a link stays a link). Each row: the options, then

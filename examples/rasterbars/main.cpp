@@ -4,11 +4,11 @@
 // beam draws it, so a colour changed between two scan lines changes only the
 // lines below. Input status 1 (3DAh) bit 0 is set while the display is off:
 // in the short horizontal blank at the end of every line, and through the
-// vertical blank. Wait for the vertical retrace (bit 3), set line 0's colour,
-// wait for the display to start (bit 0 clear); then, for each line after,
-// wait for the blank (bit 0 set), write the colour (3C8h, then three bytes to
-// 3C9h: in well under the blank's 6 us), and wait for the display again.
-// Counting the blanks counts the lines. Mode 13h shows each of its 200 rows
+// vertical blank. Wait for the vertical retrace (bit 3) and set line 0's
+// colour; then for each line wait for it to be drawn (bit 0 clear), give the
+// DAC the index meanwhile (3C8h), wait for the blank at its end (bit 0 set)
+// and write the next line's colour, three bytes to 3C9h, in well under the
+// blank's 6 us. Counting the blanks counts the lines. Mode 13h shows each of its 200 rows
 // on two scan lines, so the bars have 400 lines to work with.
 #include "display/display.hpp"
 #include "display/program.hpp"
@@ -16,8 +16,8 @@
 
 namespace {
 
+// The three bytes of a colour, to the DAC entry 3C8h was last given.
 void set_colour_0(const std::uint8_t* rgb) {
-    port_out8(0x3C8, 0);
     port_out8(0x3C9, rgb[0]);
     port_out8(0x3C9, rgb[1]);
     port_out8(0x3C9, rgb[2]);
@@ -51,21 +51,18 @@ void bar_loop() {
 
         while (!(port_in8(0x3DA) & 8)) {  // the vertical retrace: the lines count from here
         }
+        port_out8(0x3C8, 0);
         set_colour_0(line_colours[0]);
-        while (port_in8(0x3DA) & 1) {  // line 0 starts
-        }
-        for (int line = 1; line < scan_lines; ++line) {
-            while (!(port_in8(0x3DA) & 1)) {  // the blank after the line above
+        for (int line = 1; line <= scan_lines; ++line) {
+            while (port_in8(0x3DA) & 1) {  // the line above is being drawn
             }
-            set_colour_0(line_colours[line]);
-            while (port_in8(0x3DA) & 1) {  // this line starts
+            port_out8(0x3C8, 0);              // now, so that the blank needs only the three bytes
+            while (!(port_in8(0x3DA) & 1)) {  // its horizontal blank
             }
+            // After the last line: black, for the border and the time until
+            // the next frame's first line.
+            set_colour_0(line < scan_lines ? line_colours[line] : black);
         }
-        // Black again once the last line is drawn, for the border and the
-        // time until the next frame's first line.
-        while (!(port_in8(0x3DA) & 1)) {
-        }
-        set_colour_0(black);
     }
 }
 

@@ -74,6 +74,7 @@ TEST(Rasterbars, ColourZeroIsWrittenInEveryHorizontalBlank) {
     struct Write {
         std::vector<std::uint32_t> reads;
         std::uint32_t index;
+        Rgb colour;
     };
     std::vector<Write> writes;
     std::vector<std::uint32_t> reads;
@@ -87,7 +88,10 @@ TEST(Rasterbars, ColourZeroIsWrittenInEveryHorizontalBlank) {
         } else if (i + 2 < calls.size() && is_out(i, 0x3C9) && is_out(i + 1, 0x3C9) &&
                    is_out(i + 2, 0x3C9)) {
             if (in_loop) {
-                writes.push_back(Write{reads, index});
+                writes.push_back(Write{
+                    reads, index,
+                    Rgb{static_cast<int>(calls[i].value), static_cast<int>(calls[i + 1].value),
+                        static_cast<int>(calls[i + 2].value)}});
             }
             in_loop = true;
             reads.clear();
@@ -116,6 +120,16 @@ TEST(Rasterbars, ColourZeroIsWrittenInEveryHorizontalBlank) {
             << "write " << w << ": no line drawn since the previous write";
     }
     EXPECT_GE(frame_starts, 5);
+
+    // The last frame's colours are its table's, line by line, then black.
+    ASSERT_GE(writes.size(), 401u);
+    const std::size_t first = writes.size() - 401;
+    ASSERT_TRUE(writes[first].reads.back() & 8);
+    for (int line = 0; line < scan_lines; ++line) {
+        EXPECT_EQ(writes[first + static_cast<std::size_t>(line)].colour, colour_of(line))
+            << "line " << line;
+    }
+    EXPECT_EQ(writes.back().colour, (Rgb{0, 0, 0}));
 }
 
 // The pillars over colour 0 with the bars behind them, line by line.

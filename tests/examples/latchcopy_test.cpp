@@ -51,14 +51,23 @@ std::vector<std::uint8_t> expected_picture(const vga::Adapter& a) {
     return out;
 }
 
-std::vector<std::uint8_t> frame_pixels(const vga::Frame& f) {
-    return f.pixels;
+// The 320x200 picture of the page at `start` as video memory holds it.
+std::vector<std::uint8_t> page_picture(const vga::Adapter& a, std::uint32_t start) {
+    std::vector<std::uint8_t> out(320 * 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            out[static_cast<std::size_t>(y * 320 + x)] = a.planes().at(
+                static_cast<unsigned>(x % 4), static_cast<std::uint32_t>(start + y * 80 + x / 4));
+        }
+    }
+    return out;
 }
 
-// After a run, the last frame shown is the last page drawn: the background
-// everywhere the balls' previous places were restored, and the balls at their
-// last places. Runs long enough for balls to cross, bounce and pass the right
-// edge (where the ninth byte of a shifted image is cut off).
+// After a run, the page last shown holds the background everywhere the balls'
+// earlier places were restored, and the balls at their last places; the last
+// frame is a page as memory holds it (each page is drawn only while hidden).
+// Runs long enough for balls to cross, bounce and pass the right edge (where
+// the ninth byte of a shifted image is cut off).
 TEST(Latchcopy, ShownPageIsTheBackgroundWithTheBallsCopiedOver) {
     const char* scripts[] = {"x +2", "x +40", "x space space space right right +150",
                              "x down down down down right right right right +90"};
@@ -67,9 +76,9 @@ TEST(Latchcopy, ShownPageIsTheBackgroundWithTheBallsCopiedOver) {
         auto fm = with_keys(keys, true);
         ASSERT_EQ(run_program(), 0);
         ASSERT_FALSE(fm.frames.empty());
+        EXPECT_EQ(page_picture(fm.adapter(), display.view_start), expected_picture(fm.adapter()));
         const vga::Frame& last = fm.frames.back();
-        ASSERT_EQ(last.start_address, display.view_start);
-        EXPECT_EQ(frame_pixels(last), expected_picture(fm.adapter()));
+        EXPECT_EQ(last.pixels, page_picture(fm.adapter(), last.start_address));
         EXPECT_EQ(fm.adapter().planes().dropped_writes(), 0u);
         // Write mode 0 again at the end, as the loop leaves it each frame.
         EXPECT_EQ(fm.adapter().graphics_controller().regs[5], 0x40);
@@ -80,13 +89,14 @@ TEST(Latchcopy, ShownPageIsTheBackgroundWithTheBallsCopiedOver) {
 // off-screen copy by latch copies, and balls are cut out by the map mask, so
 // a ball's corner shows the background, not the image's colour 0.
 TEST(Latchcopy, BallCornersShowTheBackground) {
-    auto fm = with_keys("x +1", true);
+    auto fm = with_keys("x +1");
     ASSERT_EQ(run_program(), 0);
-    const vga::Frame& f = fm.frames.back();
+    const std::vector<std::uint8_t> page = page_picture(fm.adapter(), display.view_start);
+    auto at = [&](int x, int y) { return page[static_cast<std::size_t>(y * 320 + x)]; };
     const sprite& s = sprites[0];
-    EXPECT_NE(f.at(s.x, s.y), 0);             // the corner of the first ball's square
-    EXPECT_GE(f.at(s.x + 16, s.y + 16), 16);  // its middle: a ball colour
-    EXPECT_LT(f.at(s.x + 16, s.y + 16), 32);  // red, the steered ball's hue
+    EXPECT_GE(at(s.x, s.y), 95);            // the corner of the first ball's square: background
+    EXPECT_GE(at(s.x + 16, s.y + 16), 16);  // its middle: a ball colour
+    EXPECT_LT(at(s.x + 16, s.y + 16), 32);  // red, the steered ball's hue
 }
 
 // Page 0 at offset 0 and page 1 at 16000 take turns, one each frame: the
@@ -121,13 +131,13 @@ TEST(Latchcopy, SpaceAddsAndBackspaceRemovesBalls) {
         ASSERT_EQ(run_program(), 0);
         EXPECT_EQ(sprite_count, c.balls);
         std::set<int> hues;  // 16 colours a hue from colour 16
-        for (const std::uint8_t v : fm.frames.back().pixels) {
+        for (const std::uint8_t v : page_picture(fm.adapter(), display.view_start)) {
             if (v >= 16 && v < 80) {
                 hues.insert((v - 16) / 16);
             }
         }
         EXPECT_EQ(static_cast<int>(hues.size()), c.balls < 4 ? c.balls : 4);
-        EXPECT_EQ(frame_pixels(fm.frames.back()), expected_picture(fm.adapter()));
+        EXPECT_EQ(page_picture(fm.adapter(), display.view_start), expected_picture(fm.adapter()));
     }
 }
 

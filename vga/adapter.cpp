@@ -579,28 +579,35 @@ void Adapter::scan_captured_lines(int to) {
     };
     const int row_from = first_row(from);
     const int row_to = first_row(to);
-    std::array<Rgb, 256> dac = dac_.colours;
-    if (blanked()) {
-        dac[0] = Rgb{};  // the wire carries black
-    }
+    // What the wire carries: the DAC, with colour 0 black while blanked.
+    const bool blank = blanked();
+    const auto same_as_dac = [this, blank](const std::array<Rgb, 256>& shown) {
+        return shown[0] == (blank ? Rgb{} : dac_.colours[0]) &&
+               std::equal(shown.begin() + 1, shown.end(), dac_.colours.begin() + 1);
+    };
     if (from == 0) {
         start_frame(captured_, width, height);
         captured_.palette_changes.clear();
-        captured_.dac6 = dac;
-        captured_.palette[0] =
-            Rgb{widen_6_to_8(dac[0].r), widen_6_to_8(dac[0].g), widen_6_to_8(dac[0].b)};
+        if (blank) {
+            captured_.dac6[0] = Rgb{};
+            captured_.palette[0] = Rgb{};
+        }
         captured_text_ = text;
         captured_state_ = first_line_state();
     } else if (row_to > row_from) {
         std::vector<PaletteChange>& changes = captured_.palette_changes;
         const std::array<Rgb, 256>& shown = changes.empty() ? captured_.dac6 : changes.back().dac6;
-        if (dac != shown) {
+        if (!same_as_dac(shown)) {
             if (changes.empty() || changes.back().first_row != row_from) {
                 changes.emplace_back();
                 changes.back().first_row = row_from;
             }
             PaletteChange& c = changes.back();
-            c.dac6 = dac;
+            c.dac6 = dac_.colours;
+            if (blank) {
+                c.dac6[0] = Rgb{};
+            }
+            const std::array<Rgb, 256>& dac = c.dac6;
             for (int i = 0; i < 256; ++i) {
                 c.palette[i] =
                     Rgb{widen_6_to_8(dac[i].r), widen_6_to_8(dac[i].g), widen_6_to_8(dac[i].b)};
@@ -618,7 +625,7 @@ void Adapter::scan_captured_lines(int to) {
     } else {
         scan_graphics_lines(captured_, captured_state_, from, to);
     }
-    if (blanked() && row_to > row_from) {
+    if (blank && row_to > row_from) {
         std::fill(captured_.pixels.begin() + static_cast<std::ptrdiff_t>(row_from) * width,
                   captured_.pixels.begin() + static_cast<std::ptrdiff_t>(row_to) * width,
                   std::uint8_t{0});

@@ -151,8 +151,9 @@ void Adapter::scan_graphics_lines(Frame& frame, LineState& state, int from, int 
     const std::uint8_t msl = crtc_.regs[crtc::max_scan_line];
     const int max_scan = msl & 0x1F;
     const bool doubled = (msl & 0x80) != 0;
-    // One character clock more than shown, for the pixels panning brings in.
-    std::array<std::uint8_t, 4 * 257> line{};
+    // One character clock more than shown, for the pixels panning brings in;
+    // written whole before it is read.
+    std::array<std::uint8_t, 4 * 257> line;
     for (int s = from; s < to; ++s) {
         if (s % per_row == 0 && s / per_row < frame.height) {
             std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(s / per_row) * width;

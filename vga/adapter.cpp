@@ -633,14 +633,52 @@ void Adapter::scan_captured_lines(int to) {
     captured_lines_ = to;
 }
 
+namespace {
+
+// A DAC change that alters no colour its rows show (a palette loaded into
+// entries the picture does not use yet, say) is no change to the picture:
+// it is dropped, so such a frame stays a frame of one palette.
+void drop_unseen_palette_changes(Frame& frame) {
+    std::vector<PaletteChange>& changes = frame.palette_changes;
+    std::size_t kept = 0;
+    const std::array<Rgb, 256>* shown = &frame.palette;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const int first = changes[k].first_row;
+        const int end = k + 1 < changes.size() ? changes[k + 1].first_row : frame.height;
+        std::array<bool, 256> used{};
+        const std::uint8_t* p = frame.pixels.data() + static_cast<std::size_t>(first) * frame.width;
+        const std::uint8_t* p_end =
+            frame.pixels.data() + static_cast<std::size_t>(end) * frame.width;
+        for (; p < p_end; ++p) {
+            used[*p] = true;
+        }
+        bool seen = false;
+        for (int i = 0; i < 256 && !seen; ++i) {
+            seen = used[i] && changes[k].palette[i] != (*shown)[i];
+        }
+        if (seen) {
+            if (kept != k) {
+                changes[kept] = changes[k];
+            }
+            shown = &changes[kept].palette;
+            ++kept;
+        }
+    }
+    changes.resize(kept);
+}
+
+}  // namespace
+
 void Adapter::take_frame(Frame& frame) {
     if (sealed_) {
         std::swap(frame, captured_);
+        drop_unseen_palette_changes(frame);
         sealed_ = false;
     } else if (line_capture_ && captured_frame_ps_ == frame_start_ps_ && !captured_complete_ &&
                captured_lines_ > 0) {
         scan_captured_lines(timing_.display_lines);
         std::swap(frame, captured_);
+        drop_unseen_palette_changes(frame);
     } else {
         scan_out(frame);
     }

@@ -167,6 +167,37 @@ TEST(LineByLine, StoreToTheVisiblePageTearsAtTheBeam) {
     }
 }
 
+// A DAC entry no pixel of the rows below uses changes nothing they show:
+// the frame keeps one palette, the one of its first line.
+TEST(LineByLine, ChangeToAColourNoRowShowsLeavesOnePalette) {
+    Beam b;
+    b.set_colour(1, red);
+    b.fill_rows(0, 200, 1);
+    b.a.advance_to(b.hblank_of(100));
+    b.set_colour(7, green);  // no pixel is 7
+    const Frame& f = b.finish_frame();
+    EXPECT_TRUE(f.one_palette());
+    EXPECT_EQ(f.colour_at(0, 199), red8);
+}
+
+// A mode set part-way through a frame: the frame on its way out ends there,
+// as it was, and goes out at the display end in its own shape.
+TEST(LineByLine, FrameEndedByAModeSetKeepsItsShapeAndPicture) {
+    Beam b;
+    b.set_colour(1, red);
+    b.fill_rows(0, 200, 1);
+    b.a.advance_to(b.hblank_of(250));
+    b.a.end_frame_here();
+    b.a.set_mode_03h();
+    // The new clock moves the display end by a few picoseconds.
+    b.a.advance_to(b.frame_start + 410 * b.line);
+    ASSERT_EQ(b.frames.size(), 1u);
+    const Frame& f = b.frames.back();
+    EXPECT_EQ(f.width, 320);
+    EXPECT_EQ(f.height, 200);
+    EXPECT_EQ(f.colour_at(9, 199), red8);
+}
+
 // With nothing written while the frame is displayed, the frame taken at its
 // display end is the one a whole scan-out at that moment gives.
 TEST(LineByLine, UnchangedFrameMatchesTheWholeScanOut) {

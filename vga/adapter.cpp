@@ -323,7 +323,9 @@ void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::ui
 // are), and the map mask picks which of the planes the routing opens take
 // the result.
 void Adapter::store_through_logic(std::uint32_t offset, std::uint8_t value) {
-    before_visible_write();
+    if (now_ps_ >= next_catch_up_ps_) {
+        before_store(offset);
+    }
     if (offset >= aperture_bytes) {
         planes_.count_dropped(1);
         return;
@@ -496,6 +498,61 @@ void Adapter::catch_up() {
         }
     }
     schedule_catch_up();
+}
+
+// A store the lines still to be scanned can't read needs no catch-up: a
+// program drawing its hidden page while the other is displayed costs a
+// comparison a store, not a scan a line.
+void Adapter::before_store(std::uint32_t offset) {
+    if (store_may_show(offset)) {
+        catch_up();
+    }
+}
+
+// Whether a store at CPU offset `offset` lands where this frame's rows are
+// fetched from: in 256-colour mode without a split, the plane offsets from
+// the latched start to one row past the last, when they don't wrap. Text
+// reads the font from anywhere in plane 2, so every store counts there.
+bool Adapter::store_may_show(std::uint32_t offset) const {
+    if (text_mode() || crtc_.line_compare() < timing_.display_lines) {
+        return true;
+    }
+    // The lines still to scan start where the scan stopped, or at the frame's
+    // first line.
+    const bool scanning = captured_frame_ps_ == frame_start_ps_ && captured_lines_ > 0;
+    const std::uint32_t first =
+        scanning ? captured_state_.row_address : first_line_state().row_address;
+    const int lines_left = timing_.display_lines - (scanning ? captured_lines_ : 0);
+    const std::uint32_t rows =
+        static_cast<std::uint32_t>(std::max(lines_left, 0) / timing_.scan_lines_per_row + 2);
+    const std::uint32_t end = first + rows * 2u * crtc_.regs[crtc::offset] +
+                              static_cast<std::uint32_t>(timing_.display_chars) + 1;
+    // Below these counters the address is the counter shifted, no bits
+    // coming round (see memory_address).
+    int shift = 0;
+    std::uint32_t limit = 0;
+    switch (addressing_of(crtc_)) {
+        case Addressing::byte:
+            limit = 0x10000;
+            break;
+        case Addressing::word13:
+            shift = 1;
+            limit = 0x2000;
+            break;
+        case Addressing::word15:
+            shift = 1;
+            limit = 0x8000;
+            break;
+        case Addressing::doubleword:
+            shift = 2;
+            limit = 0x4000;
+            break;
+    }
+    if (end > limit) {
+        return true;
+    }
+    const std::uint32_t at = Planes::target(offset, sequencer_.routing()).offset;
+    return at >= first << shift && at < end << shift;
 }
 
 void Adapter::frame_size(int* width, int* height) const {

@@ -75,7 +75,9 @@ public:
     // sequencer's routing and map mask; the plain store, decided when GR00,
     // GR01, GR03, GR05 or GR08 is written, skips the logic.
     void cpu_write(std::uint32_t offset, std::uint8_t value) {
-        before_visible_write();
+        if (now_ps_ >= next_catch_up_ps_) [[unlikely]] {
+            before_store(offset);
+        }
         if (graphics_.plain_store) [[likely]] {
             planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
         } else {
@@ -217,6 +219,8 @@ private:
     void scan_graphics_lines(Frame& frame, LineState& state, int from, int to) const;
     void scan_text_lines(Frame& frame, LineState& state, int from, int to) const;
     [[gnu::noinline]] void catch_up();
+    [[gnu::noinline]] void before_store(std::uint32_t offset);
+    bool store_may_show(std::uint32_t offset) const;
     void scan_captured_lines(int to);
     int lines_passed() const;
     int display_end_line() const;

@@ -207,6 +207,8 @@ TEST(LineByLine, UnchangedFrameMatchesTheWholeScanOut) {
     }
     b.a.advance_to(b.hblank_of(10));
     b.a.out16(0x3C4, 0x0F02);  // a register write that changes no line
+    b.a.advance_to(b.hblank_of(20));
+    b.a.cpu_write(65000, 5);  // past the last row's bytes
     const Frame& f = b.finish_frame();
     Frame whole;
     b.a.scan_out(whole);

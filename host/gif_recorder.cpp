@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -27,6 +30,75 @@ int next_piece_cs(std::int64_t left_cs) {
     }
     return left_cs - max_delay_cs < min_delay_cs ? static_cast<int>(left_cs - min_delay_cs)
                                                  : max_delay_cs;
+}
+
+// A frame whose DAC changed part-way, as one GIF image: the colours its rows
+// show, through one local table. Up to 256 distinct colours it is exact;
+// past that, the 256 most used are kept and every other pixel takes the
+// nearest of them.
+struct FlatFrame {
+    std::vector<std::uint8_t> pixels;
+    GifColorType colours[256]{};
+};
+
+FlatFrame flatten(const vga::Frame& f) {
+    std::unordered_map<std::uint32_t, std::uint64_t> uses;
+    const auto key = [](const vga::Rgb& c) {
+        return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    };
+    for (int y = 0; y < f.height; ++y) {
+        const std::array<vga::Rgb, 256>& palette = f.row_palette(y);
+        for (int x = 0; x < f.width; ++x) {
+            ++uses[key(palette[f.at(x, y)])];
+        }
+    }
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> by_use;
+    for (const auto& [colour, n] : uses) {
+        by_use.emplace_back(n, colour);
+    }
+    // Most used first, ties by colour: the same frame gives the same table.
+    std::sort(by_use.begin(), by_use.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    const std::size_t kept = std::min<std::size_t>(by_use.size(), 256);
+    FlatFrame flat;
+    std::unordered_map<std::uint32_t, std::uint8_t> index_of;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const std::uint32_t c = by_use[i].second;
+        flat.colours[i] =
+            GifColorType{static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
+                         static_cast<GifByteType>(c)};
+        index_of[c] = static_cast<std::uint8_t>(i);
+    }
+    const auto nearest = [&flat, kept](std::uint32_t c) {
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>(c >> 8 & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        std::size_t best = 0;
+        int best_d = 1 << 30;
+        for (std::size_t i = 0; i < kept; ++i) {
+            const int dr = flat.colours[i].Red - r, dg = flat.colours[i].Green - g,
+                      db = flat.colours[i].Blue - b;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < best_d) {
+                best_d = d;
+                best = i;
+            }
+        }
+        return static_cast<std::uint8_t>(best);
+    };
+    flat.pixels.resize(f.pixels.size());
+    for (int y = 0; y < f.height; ++y) {
+        const std::array<vga::Rgb, 256>& palette = f.row_palette(y);
+        for (int x = 0; x < f.width; ++x) {
+            const std::uint32_t c = key(palette[f.at(x, y)]);
+            auto it = index_of.find(c);
+            if (it == index_of.end()) {
+                it = index_of.emplace(c, nearest(c)).first;
+            }
+            flat.pixels[static_cast<std::size_t>(y) * f.width + x] = it->second;
+        }
+    }
+    return flat;
 }
 
 ColorMapObject* make_map(const vga::Frame& f) {
@@ -152,15 +224,22 @@ bool GifRecorder::write_picture(int delay_cs) {
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
-    ColorMapObject* local = f.palette == s.global_palette ? nullptr : make_map(f);
+    std::optional<FlatFrame> flat;
+    ColorMapObject* local = nullptr;
+    if (!f.one_palette()) {
+        flat = flatten(f);
+        local = GifMakeMapObject(256, flat->colours);
+    } else if (f.palette != s.global_palette) {
+        local = make_map(f);
+    }
     bool ok = EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
               EGifPutImageDesc(s.gif, 0, 0, f.width, f.height, false, local) == GIF_OK;
     if (local) {
         GifFreeMapObject(local);
     }
+    const std::uint8_t* pixels = flat ? flat->pixels.data() : f.pixels.data();
     for (int y = 0; ok && y < f.height; ++y) {
-        auto* row =
-            const_cast<GifPixelType*>(f.pixels.data() + static_cast<std::size_t>(y) * f.width);
+        auto* row = const_cast<GifPixelType*>(pixels + static_cast<std::size_t>(y) * f.width);
         ok = EGifPutLine(s.gif, row, f.width) == GIF_OK;
     }
     if (!ok) {

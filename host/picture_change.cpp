@@ -10,7 +10,8 @@ Rect changed_pixels(const vga::Frame& before, const vga::Frame& after) {
     const Rect whole{0, 0, after.width, after.height};
     if (before.width != after.width || before.height != after.height ||
         before.aspect_x != after.aspect_x || before.aspect_y != after.aspect_y ||
-        before.palette != after.palette || before.pixels.size() != after.pixels.size()) {
+        before.palette != after.palette || before.palette_changes != after.palette_changes ||
+        before.pixels.size() != after.pixels.size()) {
         return whole;
     }
     const auto w = static_cast<std::size_t>(after.width);

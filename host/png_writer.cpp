@@ -4,10 +4,12 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/output_file.hpp"
 
@@ -79,21 +81,40 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
         return false;
     }
     png_set_write_fn(png, &sink, gather, flush_nothing);
+    // A frame whose DAC changed part-way can't be one palette's indices: it
+    // is written in true colour, each row through its own palette.
+    const bool indexed = frame.one_palette();
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
-                 static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color plte[256];
-    for (int i = 0; i < 256; ++i) {
-        plte[i] = png_color{frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
+                 static_cast<png_uint_32>(frame.height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) {
+        png_color plte[256];
+        for (int i = 0; i < 256; ++i) {
+            plte[i] = png_color{frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
+        }
+        png_set_PLTE(png, info, plte, 256);
     }
-    png_set_PLTE(png, info, plte, 256);
     // pHYs gives pixels per unit along x and y: a pixel aspect_x wide and
     // aspect_y tall means aspect_y pixels per unit across, aspect_x down.
     png_set_pHYs(png, info, static_cast<png_uint_32>(frame.aspect_y),
                  static_cast<png_uint_32>(frame.aspect_x), PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
+    std::vector<png_byte> rgb(indexed ? 0 : static_cast<std::size_t>(frame.width) * 3);
     for (int y = 0; y < frame.height; ++y) {
-        png_write_row(png, frame.pixels.data() + static_cast<std::size_t>(y) * frame.width);
+        const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+        if (indexed) {
+            png_write_row(png, row);
+            continue;
+        }
+        const std::array<vga::Rgb, 256>& palette = frame.row_palette(y);
+        for (int x = 0; x < frame.width; ++x) {
+            const vga::Rgb c = palette[row[x]];
+            rgb[3 * x] = c.r;
+            rgb[3 * x + 1] = c.g;
+            rgb[3 * x + 2] = c.b;
+        }
+        png_write_row(png, rgb.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

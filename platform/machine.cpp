@@ -52,6 +52,7 @@ Machine::Machine(MachineConfig config)
     // mode, at time 0, before the program runs.
     adapter_.set_mode_03h();
     adapter_.set_retrace_handler([this](vga::Adapter&) { on_retrace(); });
+    adapter_.set_frame_handler([this](vga::Adapter&) { on_frame_complete(); });
 }
 
 Machine::~Machine() = default;
@@ -156,6 +157,8 @@ void Machine::set_mode_13h() {
         }
     }
     clock_.other_access();
+    // The monitor loses sync here: the frame on its way out ends as it is.
+    adapter_.end_frame_here();
     if (!graphics_) {
         // The text screen and the font leave no trace: all four planes are
         // cleared, planar, before the mode set. The BIOS's own clear reaches

@@ -150,7 +150,8 @@ public:
     std::uint64_t key_polls() const { return key_polls_; }
     bool paused() const { return paused_; }
     const vga::Frame& last_frame() const { return frame_; }
-    // Tests: a copy of every frame scanned out, text and graphics.
+    // Tests: every frame, text and graphics, scanned out whole at its
+    // retrace: video memory as the program left it at that moment.
     void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
 
     // Ends the run: finishes the outputs, restores the host, exits.
@@ -183,6 +184,7 @@ private:
     void record(const PortCall& call);
     std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0);
     void on_retrace();
+    void on_frame_complete();
     void hand_on_frame(bool graphics);
     void take_events(host::Events events);
     void take_requests(const host::Events& events);
@@ -206,6 +208,8 @@ private:
     OutputList outputs_;
 
     bool graphics_ = false;
+    bool frame_graphics_ = false;  // graphics_ at the retrace of the frame on its way out
+    bool frame_pending_ = false;   // a retrace has passed whose frame is not handed on yet
     vga::Frame frame_;
     std::uint64_t displayed_frames_ = 0;  // graphics frames: what --frames counts
     std::uint64_t key_polls_ = 0;

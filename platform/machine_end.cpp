@@ -18,6 +18,10 @@ bool Machine::finish(bool interrupted, std::string* error) {
         return true;
     }
     finished_ = true;
+    // A run that ends between a retrace and the display end after it: the
+    // frame of that retrace goes out as far as the beam has drawn it, the
+    // rest from memory as the program left it.
+    on_frame_complete();
     if (outputs_.screenshot_needs_frame()) {
         // Ended before any frame was kept: the picture is what is on screen.
         std::string ignored;

@@ -1,6 +1,11 @@
-// The machine at each vertical retrace: the frame goes to the host and the
-// outputs, the key script moves on, and what the host asks is done (keys,
-// pause, the screenshot key, a closed window or terminal).
+// The machine at each vertical retrace and display end. At the retrace the
+// key script moves on and what the host asks is done (keys, pause, the
+// screenshot key, a closed window or terminal); at the display end that
+// follows, the frame shown from the start address latched at that retrace is
+// complete and goes to the host and the outputs. A frame belongs to its
+// retrace: it is numbered by it, and it is a graphics frame when the
+// program had switched to graphics by then, so `--frames N` and a script's
+// `+N` count what they counted when frames were taken at the retrace.
 #include <csignal>
 #include <cstdio>
 
@@ -11,12 +16,36 @@ namespace platform {
 
 void Machine::on_retrace() {
     keys_.retrace_started();
+    frame_graphics_ = graphics_;
+    frame_pending_ = true;
     if (graphics_) {
         ++displayed_frames_;
+    }
+    // Lines are scanned out as the beam passes them only when someone looks.
+    adapter_.set_line_capture(graphics_ ? host_->wants_frames() || outputs_.wants_frames() ||
+                                              config_.stats
+                                        : host_->shows_text() || outputs_.wants_frames());
+    if (frame_sink_) {
+        // Tests of a program's logic look at video memory as it stands at
+        // each retrace, and as soon as the program returns, which may be
+        // before the display end of its last retrace.
+        frame_sink_->emplace_back();
+        adapter_.scan_out(frame_sink_->back());
+    }
+    keys_.retrace_ended(graphics_, displayed_frames_);
+    take_events(host_->pump());
+}
+
+void Machine::on_frame_complete() {
+    if (!frame_pending_) {
+        return;  // the frame before the first retrace has no latched start
+    }
+    frame_pending_ = false;
+    if (frame_graphics_) {
         const bool want =
             host_->wants_frames() || outputs_.wants_frames() || frame_sink_ || config_.stats;
         if (want) {
-            adapter_.scan_out(frame_);
+            adapter_.take_frame(frame_);
             host_->present(frame_);
         }
         hand_on_frame(true);
@@ -29,8 +58,8 @@ void Machine::on_retrace() {
         const std::uint64_t phase = adapter_.retrace_count() >> 3;
         const bool changed = text_dirty_ || phase != text_blink_phase_ || frame_.width == 0;
         const bool show = host_->shows_text() && changed;
-        if (show || outputs_.wants_frames() || frame_sink_) {
-            adapter_.scan_out(frame_);
+        if (show || outputs_.wants_frames()) {
+            adapter_.take_frame(frame_);
             text_dirty_ = false;
             text_blink_phase_ = phase;
             if (show) {
@@ -39,17 +68,12 @@ void Machine::on_retrace() {
             hand_on_frame(false);
         }
     }
-    keys_.retrace_ended(graphics_, displayed_frames_);
-    take_events(host_->pump());
 }
 
-// Hands the frame of this retrace to the outputs. After --frames N the
+// Hands the frame of the last retrace to the outputs. After --frames N the
 // program ends at its next key poll, which may come after one more retrace:
 // the outputs hold exactly N graphics frames.
 void Machine::hand_on_frame(bool graphics) {
-    if (frame_sink_) {
-        frame_sink_->push_back(frame_);
-    }
     if (graphics && frames_limit_ && displayed_frames_ > *frames_limit_) {
         return;
     }
@@ -102,10 +126,12 @@ void Machine::pause_until_resumed() {
     clock_.hold_for(std::chrono::steady_clock::now() - paused_at);
 }
 
-// The picture the adapter shows now: the frame of the last retrace, or one
-// scanned out now when none was (text or graphics).
+// The picture the adapter shows now: the last frame completed (between a
+// retrace and its display end, the one before it), or one scanned out now
+// when none was taken (text or graphics).
 const vga::Frame& Machine::frame_on_screen() {
-    if (frame_.width == 0 || frame_.number != adapter_.retrace_count()) {
+    const std::uint64_t last_complete = adapter_.retrace_count() - (frame_pending_ ? 1 : 0);
+    if (frame_.width == 0 || frame_.number != last_complete) {
         adapter_.scan_out(frame_);
     }
     return frame_;

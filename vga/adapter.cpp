@@ -32,6 +32,7 @@ Adapter::Adapter() {
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
     frame_start_ps_ = 0;
     schedule_next_retrace();
+    schedule_display_end();
 }
 
 void Adapter::program_registers(std::uint8_t misc,
@@ -199,9 +200,13 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
     }
     switch (p) {
         case port::attribute_index_data:
+            // The palette registers, AR10, AR13 and the index's bit 5 (the
+            // palette to the screen) all change what a line shows.
+            before_visible_write();
             attribute_.write(v);
             break;
         case port::misc_output_write:
+            before_visible_write();
             misc_output_ = v;
             timing_may_have_changed();
             break;
@@ -209,12 +214,24 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             sequencer_.index = v;
             break;
         case port::sequencer_data:
+            // SR01: dots per character, the halved clock, screen off; SR03:
+            // the font.
+            if (sequencer_.index == seq::clocking_mode ||
+                sequencer_.index == seq::char_map_select) {
+                before_visible_write();
+                if (sequencer_.index == seq::clocking_mode && frame_open_) {
+                    Sequencer next = sequencer_;
+                    next.write_data(v);
+                    seal_if_reshaped(misc_output_, next, crtc_, text_mode());
+                }
+            }
             sequencer_.write_data(v);
             if (sequencer_.index == seq::clocking_mode) {
                 timing_may_have_changed();
             }
             break;
         case port::dac_pel_mask:
+            before_visible_write();
             dac_.pel_mask = v;
             break;
         case port::dac_read_index:
@@ -224,18 +241,33 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             dac_.set_write_index(v);
             break;
         case port::dac_data:
+            before_visible_write();
             dac_.write_data(v);
             break;
         case port::graphics_index:
             graphics_.index = v;
             break;
         case port::graphics_data:
+            // GR05 bit 6 (256-colour shift) and GR06 bit 0 (graphics or text).
+            if ((graphics_.index & 0x0F) == gr::mode || (graphics_.index & 0x0F) == gr::misc) {
+                before_visible_write();
+                if ((graphics_.index & 0x0F) == gr::misc && frame_open_) {
+                    seal_if_reshaped(misc_output_, sequencer_, crtc_, (v & 0x01) == 0);
+                }
+            }
             graphics_.write_data(v);
             break;
         case port::crtc_index:
             crtc_.index = v;
             break;
         case port::crtc_data:
+            // Nearly every CRTC register shapes the lines still to come.
+            before_visible_write();
+            if (frame_open_ && Crtc::affects_timing(crtc_.index)) {
+                Crtc next = crtc_;
+                next.write_data(v);
+                seal_if_reshaped(misc_output_, sequencer_, next, text_mode());
+            }
             crtc_.write_data(v);
             if (crtc_.index == crtc::vertical_retrace_end && (v & 0x10) == 0) {
                 // CR11 bit 4 clear clears the retrace interrupt and holds it clear.
@@ -254,6 +286,7 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
 }
 
 void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t count) {
+    before_visible_write();
     const std::uint64_t end = std::uint64_t{offset} + count;
     const std::uint32_t inside =
         end > aperture_bytes ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset) : count;
@@ -272,6 +305,7 @@ void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t c
 }
 
 void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::uint32_t count) {
+    before_visible_write();
     if (!graphics_.plain_store) {
         for (std::uint32_t i = 0; i < count; ++i) {
             store_through_logic(offset + i, source[i]);  // drops past the window
@@ -290,6 +324,9 @@ void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::ui
 // are), and the map mask picks which of the planes the routing opens take
 // the result.
 void Adapter::store_through_logic(std::uint32_t offset, std::uint8_t value) {
+    if (now_ps_ >= next_catch_up_ps_) {
+        before_store(offset);
+    }
     if (offset >= aperture_bytes) {
         planes_.count_dropped(1);
         return;
@@ -358,7 +395,7 @@ void Adapter::schedule_next_retrace() {
     const std::int64_t frame_end = frame_start_ps_ + timing_.frame_ps();
     if (!timing_.has_retrace()) {
         next_retrace_ps_ = never;
-        next_event_ps_ = frame_end;
+        next_event_ps_ = std::min(frame_end, next_display_end_ps_);
         return;
     }
     std::int64_t r = frame_start_ps_ + timing_.retrace_start_line * timing_.line_ps;
@@ -366,15 +403,367 @@ void Adapter::schedule_next_retrace() {
         r += timing_.frame_ps();
     }
     next_retrace_ps_ = r;
-    next_event_ps_ = std::min(r, frame_end);
+    next_event_ps_ = std::min({r, frame_end, next_display_end_ps_});
+}
+
+// The vertical display end: the start of the first line past CR12's, or the
+// frame's end when the display runs past the vertical total.
+int Adapter::display_end_line() const {
+    return std::min(timing_.display_lines, timing_.total_lines);
+}
+
+void Adapter::schedule_display_end() {
+    const std::int64_t frame = timing_.frame_ps();
+    std::int64_t d = frame_start_ps_ + std::int64_t{display_end_line()} * timing_.line_ps;
+    if (d <= now_ps_) {
+        d += ((now_ps_ - d) / frame + 1) * frame;
+    }
+    next_display_end_ps_ = d;
+    next_event_ps_ = std::min(next_event_ps_, d);
+}
+
+void Adapter::display_ended() {
+    frame_start_ps_ = now_ps_ - std::int64_t{display_end_line()} * timing_.line_ps;
+    schedule_display_end();
+    if (on_frame_) {
+        on_frame_(*this);
+    }
+    // Whatever was not taken is dropped: the next lines are the next frame's.
+    frame_open_ = false;
+    sealed_ = false;
+    captured_frame_ps_ = frame_start_ps_;
+    captured_complete_ = true;
+    schedule_catch_up();
+}
+
+// ---- line by line --------------------------------------------------------
+
+void Adapter::set_line_capture(bool on) {
+    if (on == line_capture_) {
+        return;
+    }
+    line_capture_ = on;
+    captured_frame_ps_ = -1;
+    captured_lines_ = 0;
+    captured_complete_ = false;
+    schedule_catch_up();
+}
+
+// Displayed lines of the current frame whose display has ended: line l is
+// done once the beam passes the display end (CR01) in it.
+int Adapter::lines_passed() const {
+    const std::int64_t since = now_ps_ - frame_start_ps_;
+    const std::int64_t h_end = display_end_in_line_ps();
+    if (since < h_end) {
+        return 0;
+    }
+    const std::int64_t passed = (since - h_end) / timing_.line_ps + 1;
+    return static_cast<int>(std::min<std::int64_t>(passed, display_end_line()));
+}
+
+// When the next displayed line will be done: the next write after that
+// moment catches up.
+void Adapter::schedule_catch_up() {
+    if (!line_capture_) {
+        next_catch_up_ps_ = never;
+        return;
+    }
+    const std::int64_t h_end = display_end_in_line_ps();
+    if (captured_frame_ps_ == frame_start_ps_ &&
+        (captured_complete_ || captured_lines_ >= display_end_line())) {
+        next_catch_up_ps_ = frame_start_ps_ + timing_.frame_ps() + h_end;
+        return;
+    }
+    const int done = captured_frame_ps_ == frame_start_ps_ ? captured_lines_ : 0;
+    next_catch_up_ps_ = frame_start_ps_ + std::int64_t{done} * timing_.line_ps + h_end;
+}
+
+void Adapter::catch_up() {
+    if (sealed_) {
+        next_catch_up_ps_ = next_display_end_ps_;
+        return;
+    }
+    if (!line_capture_) {
+        next_catch_up_ps_ = never;
+        return;
+    }
+    if (captured_frame_ps_ != frame_start_ps_) {
+        captured_frame_ps_ = frame_start_ps_;
+        captured_lines_ = 0;
+        captured_complete_ = false;
+    }
+    if (!captured_complete_) {
+        const int passed = lines_passed();
+        if (passed > captured_lines_) {
+            scan_captured_lines(passed);
+        }
+    }
+    schedule_catch_up();
+}
+
+// A store the lines still to be scanned can't read needs no catch-up: a
+// program drawing its hidden page while the other is displayed costs a
+// comparison a store, not a scan a line.
+void Adapter::before_store(std::uint32_t offset) {
+    if (store_may_show(offset)) {
+        catch_up();
+    }
+}
+
+// Whether a store at CPU offset `offset` lands where this frame's rows are
+// fetched from: in 256-colour mode without a split, the plane offsets from
+// the latched start to one row past the last, when they don't wrap. Text
+// reads the font from anywhere in plane 2, so every store counts there.
+bool Adapter::store_may_show(std::uint32_t offset) const {
+    if (text_mode() || crtc_.line_compare() < timing_.display_lines) {
+        return true;
+    }
+    // The lines still to scan start where the scan stopped, or at the frame's
+    // first line.
+    const bool scanning = captured_frame_ps_ == frame_start_ps_ && captured_lines_ > 0;
+    const std::uint32_t first =
+        scanning ? captured_state_.row_address : first_line_state().row_address;
+    const int lines_left = timing_.display_lines - (scanning ? captured_lines_ : 0);
+    const std::uint32_t rows =
+        static_cast<std::uint32_t>(std::max(lines_left, 0) / timing_.scan_lines_per_row + 2);
+    const std::uint32_t end = first + rows * 2u * crtc_.regs[crtc::offset] +
+                              static_cast<std::uint32_t>(timing_.display_chars) + 1;
+    // Below these counters the address is the counter shifted, no bits
+    // coming round (see memory_address).
+    int shift = 0;
+    std::uint32_t limit = 0;
+    switch (addressing_of(crtc_)) {
+        case Addressing::byte:
+            limit = 0x10000;
+            break;
+        case Addressing::word13:
+            shift = 1;
+            limit = 0x2000;
+            break;
+        case Addressing::word15:
+            shift = 1;
+            limit = 0x8000;
+            break;
+        case Addressing::doubleword:
+            shift = 2;
+            limit = 0x4000;
+            break;
+    }
+    if (end > limit) {
+        return true;
+    }
+    const std::uint32_t at = Planes::target(offset, sequencer_.routing()).offset;
+    return at >= first << shift && at < end << shift;
+}
+
+void Adapter::frame_size(int* width, int* height) const {
+    frame_size_of(timing_, text_mode(), crtc_.regs[crtc::max_scan_line], width, height);
+}
+
+void Adapter::frame_size_of(const Timing& timing, bool text, std::uint8_t max_scan_line, int* width,
+                            int* height) {
+    if (text) {
+        // CR09 bit 7 shows each scan line twice: the picture has half as many.
+        const bool doubled = (max_scan_line & 0x80) != 0;
+        *width = timing.display_chars * timing.dots_per_char;
+        *height = doubled ? (timing.display_lines + 1) / 2 : timing.display_lines;
+    } else {
+        const int per_row = timing.scan_lines_per_row;
+        *width = timing.display_chars * 4;
+        *height = (timing.display_lines + per_row - 1) / per_row;
+    }
+}
+
+// A write about to change the picture's shape (text or graphics, its width
+// or height) while a frame is on its way out: that frame can't hold lines of
+// another shape, so it is finished now with the registers as they are (a
+// monitor loses sync at such a moment; the last whole picture is what it
+// had), and goes out at the display end.
+void Adapter::seal_if_reshaped(std::uint8_t misc, const Sequencer& sequencer, const Crtc& crtc,
+                               bool text) {
+    if (!line_capture_ || !frame_open_ || sealed_) {
+        return;
+    }
+    int width = 0, height = 0, new_width = 0, new_height = 0;
+    frame_size(&width, &height);
+    frame_size_of(derive_timing(misc, sequencer, crtc), text, crtc.regs[crtc::max_scan_line],
+                  &new_width, &new_height);
+    if (text == text_mode() && new_width == width && new_height == height) {
+        return;
+    }
+    seal();
+}
+
+void Adapter::end_frame_here() {
+    if (line_capture_ && frame_open_ && !sealed_) {
+        before_visible_write();
+        seal();
+    }
+}
+
+void Adapter::seal() {
+    // The frame on its way out: the one being displayed, or in the blank
+    // after a retrace, the one whose first line comes next.
+    const bool in_display =
+        now_ps_ - frame_start_ps_ < std::int64_t{display_end_line()} * timing_.line_ps;
+    const std::int64_t upcoming =
+        in_display ? frame_start_ps_ : frame_start_ps_ + timing_.frame_ps();
+    if (captured_frame_ps_ != upcoming || captured_complete_) {
+        captured_frame_ps_ = upcoming;
+        captured_lines_ = 0;
+        captured_complete_ = false;
+    }
+    scan_captured_lines(timing_.display_lines);
+    sealed_ = true;
+}
+
+// Scans the captured frame's lines up to `to` with the state now. A frame
+// whose shape changes part-way (a mode set, a new display end) starts over
+// in the new shape: a frame of one size can't hold lines of another.
+void Adapter::scan_captured_lines(int to) {
+    int width = 0, height = 0;
+    frame_size(&width, &height);
+    const bool text = text_mode();
+    int from = captured_lines_;
+    if (from > 0 &&
+        (width != captured_.width || height != captured_.height || text != captured_text_)) {
+        from = 0;
+    }
+    // Scan lines a frame row stands for: graphics rows, or CR09 bit 7's pairs.
+    const int per_row =
+        text ? ((crtc_.regs[crtc::max_scan_line] & 0x80) ? 2 : 1) : timing_.scan_lines_per_row;
+    const auto first_row = [per_row, height](int line) {
+        return std::min((line + per_row - 1) / per_row, height);
+    };
+    const int row_from = first_row(from);
+    const int row_to = first_row(to);
+    // What the wire carries: the DAC, with colour 0 black while blanked.
+    const bool blank = blanked();
+    const auto same_as_dac = [this, blank](const std::array<Rgb, 256>& shown) {
+        return shown[0] == (blank ? Rgb{} : dac_.colours[0]) &&
+               std::equal(shown.begin() + 1, shown.end(), dac_.colours.begin() + 1);
+    };
+    if (from == 0) {
+        start_frame(captured_, width, height);
+        captured_.palette_changes.clear();
+        if (blank) {
+            captured_.dac6[0] = Rgb{};
+            captured_.palette[0] = Rgb{};
+        }
+        captured_text_ = text;
+        captured_state_ = first_line_state();
+    } else if (row_to > row_from) {
+        std::vector<PaletteChange>& changes = captured_.palette_changes;
+        const std::array<Rgb, 256>& shown = changes.empty() ? captured_.dac6 : changes.back().dac6;
+        if (!same_as_dac(shown)) {
+            if (changes.empty() || changes.back().first_row != row_from) {
+                changes.emplace_back();
+                changes.back().first_row = row_from;
+            }
+            PaletteChange& c = changes.back();
+            c.dac6 = dac_.colours;
+            if (blank) {
+                c.dac6[0] = Rgb{};
+            }
+            const std::array<Rgb, 256>& dac = c.dac6;
+            for (int i = 0; i < 256; ++i) {
+                c.palette[i] =
+                    Rgb{widen_6_to_8(dac[i].r), widen_6_to_8(dac[i].g), widen_6_to_8(dac[i].b)};
+            }
+            // A change back to the palette before it is no change.
+            const std::array<Rgb, 256>& before =
+                changes.size() > 1 ? changes[changes.size() - 2].dac6 : captured_.dac6;
+            if (before == c.dac6) {
+                changes.pop_back();
+            }
+        }
+    }
+    if (text) {
+        scan_text_lines(captured_, captured_state_, from, to);
+    } else {
+        scan_graphics_lines(captured_, captured_state_, from, to);
+    }
+    if (blank && row_to > row_from) {
+        std::fill(captured_.pixels.begin() + static_cast<std::ptrdiff_t>(row_from) * width,
+                  captured_.pixels.begin() + static_cast<std::ptrdiff_t>(row_to) * width,
+                  std::uint8_t{0});
+    }
+    captured_lines_ = to;
+}
+
+namespace {
+
+// A DAC change that alters no colour its rows show (a palette loaded into
+// entries the picture does not use yet, say) is no change to the picture:
+// it is dropped, so such a frame stays a frame of one palette.
+void drop_unseen_palette_changes(Frame& frame) {
+    std::vector<PaletteChange>& changes = frame.palette_changes;
+    std::size_t kept = 0;
+    const std::array<Rgb, 256>* shown = &frame.palette;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const int first = changes[k].first_row;
+        const int end = k + 1 < changes.size() ? changes[k + 1].first_row : frame.height;
+        std::array<bool, 256> used{};
+        const std::uint8_t* p = frame.pixels.data() + static_cast<std::size_t>(first) * frame.width;
+        const std::uint8_t* p_end =
+            frame.pixels.data() + static_cast<std::size_t>(end) * frame.width;
+        for (; p < p_end; ++p) {
+            used[*p] = true;
+        }
+        bool seen = false;
+        for (int i = 0; i < 256 && !seen; ++i) {
+            seen = used[i] && changes[k].palette[i] != (*shown)[i];
+        }
+        if (seen) {
+            if (kept != k) {
+                changes[kept] = changes[k];
+            }
+            shown = &changes[kept].palette;
+            ++kept;
+        }
+    }
+    changes.resize(kept);
+}
+
+}  // namespace
+
+void Adapter::take_frame(Frame& frame) {
+    if (sealed_) {
+        std::swap(frame, captured_);
+        drop_unseen_palette_changes(frame);
+        sealed_ = false;
+    } else if (line_capture_ && captured_frame_ps_ == frame_start_ps_ && !captured_complete_ &&
+               captured_lines_ > 0) {
+        scan_captured_lines(timing_.display_lines);
+        std::swap(frame, captured_);
+        drop_unseen_palette_changes(frame);
+    } else {
+        scan_out(frame);
+    }
+    captured_frame_ps_ = frame_start_ps_;
+    captured_complete_ = true;
+    schedule_catch_up();
+    frame.time_ps = last_retrace_ps_;
 }
 
 void Adapter::advance_through_events(std::int64_t t_ps) {
     if (t_ps <= now_ps_) {
         return;
     }
-    while (next_retrace_ps_ <= t_ps) {
+    for (;;) {
+        // The display end before a retrace at the same moment: the frame
+        // is complete before the next start address is latched.
+        if (next_display_end_ps_ <= t_ps && next_display_end_ps_ <= next_retrace_ps_) {
+            now_ps_ = next_display_end_ps_;
+            display_ended();
+            continue;
+        }
+        if (next_retrace_ps_ > t_ps) {
+            break;
+        }
         now_ps_ = next_retrace_ps_;
+        last_retrace_ps_ = now_ps_;
+        frame_open_ = true;
         frame_start_ps_ = now_ps_ - std::int64_t{timing_.retrace_start_line} * timing_.line_ps;
         ++retrace_count_;
         // The CRTC copies the start address registers into its counter here:
@@ -396,7 +785,10 @@ void Adapter::advance_through_events(std::int64_t t_ps) {
     if (now_ps_ - frame_start_ps_ >= frame) {
         frame_start_ps_ += (now_ps_ - frame_start_ps_) / frame * frame;
     }
-    next_event_ps_ = std::min(next_retrace_ps_, frame_start_ps_ + frame);
+    next_event_ps_ = std::min({next_retrace_ps_, next_display_end_ps_, frame_start_ps_ + frame});
+    if (line_capture_ && captured_frame_ps_ != frame_start_ps_) {
+        schedule_catch_up();  // a new frame: its first line is the next to catch
+    }
 }
 
 void Adapter::timing_may_have_changed() {
@@ -419,6 +811,8 @@ void Adapter::timing_may_have_changed() {
     }
     frame_start_ps_ = now_ps_ - line * timing_.line_ps - into_line;
     schedule_next_retrace();
+    schedule_display_end();
+    schedule_catch_up();
 }
 
 bool Adapter::in_vertical_retrace() const {

@@ -1,7 +1,16 @@
 // The adapter: registers, video memory, the beam and scan-out, behind ports
 // and the CPU window. It has no clock of its own: whoever owns it moves time
 // forward with advance_to(), and at every vertical retrace start the start
-// address is latched and the retrace handler runs.
+// address is latched and the retrace handler runs. At every vertical display
+// end the frame handler runs: the frame displayed since line 0 is complete.
+//
+// With line capture on, the picture is scanned out line by line, as the
+// beam passes: before a write that can change what a line shows (the DAC,
+// the PEL mask, the CRTC, the attribute controller, the sequencer's clocking,
+// the graphics controller's mode, a store to video memory) every line whose
+// display has ended is scanned out with the state as it was, then the write
+// takes effect. A write that comes while no line has been passed since the
+// last one costs one comparison.
 //
 // An adapter is a value: a copy holds every register, the planes and the
 // beam, and assigning a saved copy back is a reset to that moment (the trace
@@ -11,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -36,6 +46,7 @@ struct IoEvent {
 class Adapter {
 public:
     using RetraceHandler = std::function<void(Adapter&)>;
+    using FrameHandler = std::function<void(Adapter&)>;
 
     // Powers on with mode 13h's registers (the 400-line timing every
     // standard mode shares, so the beam runs) and an empty memory.
@@ -64,6 +75,9 @@ public:
     // sequencer's routing and map mask; the plain store, decided when GR00,
     // GR01, GR03, GR05 or GR08 is written, skips the logic.
     void cpu_write(std::uint32_t offset, std::uint8_t value) {
+        if (now_ps_ >= next_catch_up_ps_) [[unlikely]] {
+            before_store(offset);
+        }
         if (graphics_.plain_store) [[likely]] {
             planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
         } else {
@@ -121,6 +135,33 @@ public:
     const Timing& timing() const { return timing_; }
     std::uint64_t retrace_count() const { return retrace_count_; }
     void set_retrace_handler(RetraceHandler handler) { on_retrace_ = std::move(handler); }
+    // Runs at every vertical display end (the start of line CR12 + 1, or the
+    // frame's end when the display runs past the vertical total): the frame
+    // shown since line 0 is complete and take_frame() gives it.
+    void set_frame_handler(FrameHandler handler) { on_frame_ = std::move(handler); }
+    // Line by line scan-out on or off. Off, nothing is scanned until
+    // take_frame() or scan_out() asks, and then the whole frame at once.
+    void set_line_capture(bool on);
+    bool line_capture() const { return line_capture_; }
+    // The frame of the display now ending (or, between a display end and the
+    // next frame's first line, the one just ended): the lines scanned out as
+    // the beam passed them, the rest from the state now. Without line
+    // capture, or with no line scanned yet, the whole frame is scanned from
+    // the state now, as scan_out() does. `time_ps` is that of the retrace
+    // whose latched start address it shows.
+    void take_frame(Frame& frame);
+    // The frame on its way out is finished now from the state as it is, and
+    // goes out at the display end whatever comes before it: for a mode set,
+    // which a monitor meets by losing sync.
+    void end_frame_here();
+    // Every displayed line the beam has passed is scanned out (line capture
+    // on); call before a write that changes what a line shows. Cheap when no
+    // line has been passed since the last call.
+    void before_visible_write() {
+        if (now_ps_ >= next_catch_up_ps_) [[unlikely]] {
+            catch_up();
+        }
+    }
 
     // The start address the CRTC latched at the last retrace start: what the
     // frame now on screen was scanned from.
@@ -157,9 +198,35 @@ private:
     // Out of line, so the plain store stays small enough to inline wherever
     // the CPU's stores arrive.
     [[gnu::noinline]] void store_through_logic(std::uint32_t offset, std::uint8_t value);
+    // Where the CRTC is in a frame, scan line by scan line.
+    struct LineState {
+        std::uint32_t row_address = 0;
+        int row_scan = 0;
+        bool second_of_pair = false;
+        bool panning_reset = false;  // a split with AR10 bit 5 has passed
+    };
+    LineState first_line_state() const;
+    bool blanked() const;
     void start_frame(Frame& frame, int width, int height) const;
+    void frame_size(int* width, int* height) const;
+    static void frame_size_of(const Timing& timing, bool text, std::uint8_t max_scan_line,
+                              int* width, int* height);
+    void seal();
+    void seal_if_reshaped(std::uint8_t misc, const Sequencer& sequencer, const Crtc& crtc,
+                          bool text);
     void scan_out_graphics(Frame& frame) const;
     void scan_out_text(Frame& frame) const;
+    void scan_graphics_lines(Frame& frame, LineState& state, int from, int to) const;
+    void scan_text_lines(Frame& frame, LineState& state, int from, int to) const;
+    [[gnu::noinline]] void catch_up();
+    [[gnu::noinline]] void before_store(std::uint32_t offset);
+    bool store_may_show(std::uint32_t offset) const;
+    void scan_captured_lines(int to);
+    int lines_passed() const;
+    int display_end_line() const;
+    void schedule_catch_up();
+    void schedule_display_end();
+    void display_ended();
     void advance_through_events(std::int64_t t_ps);
     std::uint8_t input_status_0() const;
     std::uint8_t input_status_1();
@@ -183,11 +250,30 @@ private:
     std::int64_t now_ps_ = 0;
     std::int64_t frame_start_ps_ = 0;  // when line 0 of the current frame began
     std::int64_t next_retrace_ps_ = 0;
-    std::int64_t next_event_ps_ = 0;  // the sooner of next_retrace_ps_ and the frame's end
+    std::int64_t next_display_end_ps_ = 0;
+    std::int64_t next_event_ps_ =
+        0;  // the soonest of the retrace, the display end, the frame's end
+    std::int64_t last_retrace_ps_ = 0;
     std::uint64_t retrace_count_ = 0;
     std::uint32_t latched_start_ = 0;
     bool retrace_interrupt_pending_ = false;
     RetraceHandler on_retrace_;
+    FrameHandler on_frame_;
+
+    // The frame being scanned out line by line: captured_lines_ scan lines
+    // of the frame whose line 0 began at captured_frame_ps_ are in it.
+    bool line_capture_ = false;
+    std::int64_t next_catch_up_ps_ = std::numeric_limits<std::int64_t>::max();
+    Frame captured_;
+    bool captured_text_ = false;
+    LineState captured_state_;
+    int captured_lines_ = 0;
+    std::int64_t captured_frame_ps_ = -1;
+    bool captured_complete_ = false;
+    // From a retrace to the display end after it the frame of that retrace is
+    // on its way out; a write that reshapes the picture seals it as it is.
+    bool frame_open_ = false;
+    bool sealed_ = false;
     std::vector<IoEvent>* trace_ = nullptr;
 };
 

@@ -13,6 +13,16 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// From `first_row` down (to the next change, or the bottom) a frame shows
+// this DAC instead of the one it started with: a program changed the DAC
+// while the frame was on its way out.
+struct PaletteChange {
+    int first_row = 0;
+    std::array<Rgb, 256> dac6{};
+    std::array<Rgb, 256> palette{};
+    bool operator==(const PaletteChange&) const = default;
+};
+
 struct Frame {
     int width = 0;
     int height = 0;
@@ -21,6 +31,10 @@ struct Frame {
     // for viewers: v8 = v6 << 2 | v6 >> 4, so 63 becomes 255 and 0 stays 0.
     std::array<Rgb, 256> dac6{};
     std::array<Rgb, 256> palette{};
+    // The DAC of the frame's top rows is dac6/palette; each change here, in
+    // row order, holds from its first row on. Empty in the common case: one
+    // palette for the whole frame.
+    std::vector<PaletteChange> palette_changes;
     // Shape of one pixel on a 4:3 monitor: aspect_x wide by aspect_y tall, in
     // lowest terms. 320x200 gives 5:6 (tall pixels), 320x240 gives 1:1.
     int aspect_x = 1;
@@ -31,8 +45,23 @@ struct Frame {
     double refresh_hz = 0;            // the timing's refresh rate when it was scanned
 
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool one_palette() const { return palette_changes.empty(); }
+    // The 8-bit colours row y is shown in.
+    const std::array<Rgb, 256>& row_palette(int y) const {
+        const std::array<Rgb, 256>* p = &palette;
+        for (const PaletteChange& c : palette_changes) {
+            if (c.first_row > y) {
+                break;
+            }
+            p = &c.palette;
+        }
+        return *p;
+    }
+    // The colour of the pixel at (x, y), through its row's palette.
+    Rgb colour_at(int x, int y) const { return row_palette(y)[at(x, y)]; }
     bool same_picture(const Frame& o) const {
-        return width == o.width && height == o.height && pixels == o.pixels && dac6 == o.dac6;
+        return width == o.width && height == o.height && pixels == o.pixels && dac6 == o.dac6 &&
+               palette_changes == o.palette_changes;
     }
 };
 

@@ -47,11 +47,16 @@ void Adapter::scan_out(Frame& frame) const {
     }
     // Screen off (SR01 bit 5) or the palette given to the CPU (attribute
     // index bit 5 clear): the wire carries black, whatever DAC entry 0 holds.
-    if (sequencer_.screen_off() || !attribute_.palette_to_screen()) {
+    frame.palette_changes.clear();
+    if (blanked()) {
         std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
         frame.dac6[0] = Rgb{};
         frame.palette[0] = Rgb{};
     }
+}
+
+bool Adapter::blanked() const {
+    return sequencer_.screen_off() || !attribute_.palette_to_screen();
 }
 
 void Adapter::start_frame(Frame& frame, int width, int height) const {
@@ -108,54 +113,78 @@ void Adapter::scan_out_graphics(Frame& frame) const {
         }
         return;
     }
-    // Scan line by scan line, as the CRTC counts. The row scan counter
-    // starts at the preset (CR08 bits 0-4) and the row address moves on a
-    // row when the counter reaches the maximum scan line (CR09 bits 0-4),
-    // each count lasting two lines when CR09 bit 7 doubles them. The byte
-    // pan (CR08 bits 5-6) adds character clocks to the latched start. When
-    // the line counter equals the line compare, the next line starts from
-    // address 0 with the row scan counter at 0, and with AR10 bit 5 the pel
-    // panning drops to 0 for the rest of the frame (FreeVGA, CRT Controller
-    // Registers: Line Compare, Preset Row Scan; IBM, AR10 bit 5). A frame row
-    // shows the first scan line of its rows.
+    LineState state = first_line_state();
+    scan_graphics_lines(frame, state, 0, timing_.display_lines);
+}
+
+Adapter::LineState Adapter::first_line_state() const {
+    LineState state;
+    state.row_address = latched_start_ + static_cast<std::uint32_t>(crtc_.byte_panning());
+    state.row_scan = crtc_.preset_row_scan();
+    return state;
+}
+
+// Scan lines `from` to `to` - 1, as the CRTC counts them, into the frame
+// rows they show. The row scan counter starts at the preset (CR08 bits 0-4)
+// and the row address moves on a row when the counter reaches the maximum
+// scan line (CR09 bits 0-4), each count lasting two lines when CR09 bit 7
+// doubles them. The byte pan (CR08 bits 5-6) adds character clocks to the
+// latched start. When the line counter equals the line compare, the next
+// line starts from address 0 with the row scan counter at 0, and with AR10
+// bit 5 the pel panning drops to 0 for the rest of the frame (FreeVGA, CRT
+// Controller Registers: Line Compare, Preset Row Scan; IBM, AR10 bit 5). A
+// frame row shows the first scan line of its rows. The registers are read
+// as they are now: the lines are scanned out as the beam passes them.
+void Adapter::scan_graphics_lines(Frame& frame, LineState& state, int from, int to) const {
+    const int width = frame.width;
+    const int per_row = timing_.scan_lines_per_row;
+    const Addressing addressing = addressing_of(crtc_);
+    const std::uint32_t row_step = 2u * crtc_.regs[crtc::offset];
+    const std::uint8_t pel_mask = dac_.pel_mask;
+    const std::uint8_t* p0 = planes_.plane(0);
+    const std::uint8_t* p1 = planes_.plane(1);
+    const std::uint8_t* p2 = planes_.plane(2);
+    const std::uint8_t* p3 = planes_.plane(3);
+    const int chars = timing_.display_chars;
+    const int split = crtc_.line_compare();
+    const int pan = attribute_.pixel_panning_256();
     const std::uint8_t msl = crtc_.regs[crtc::max_scan_line];
     const int max_scan = msl & 0x1F;
     const bool doubled = (msl & 0x80) != 0;
-    std::uint32_t row_address = latched_start_ + static_cast<std::uint32_t>(byte_pan);
-    int row_scan = preset;
-    bool second_of_pair = false;
-    int shift = pan;
-    // One character clock more than shown, for the pixels panning brings in.
-    std::array<std::uint8_t, 4 * 257> line{};
-    for (int s = 0; s < timing_.display_lines; ++s) {
-        if (s % per_row == 0) {
+    // One character clock more than shown, for the pixels panning brings in;
+    // written whole before it is read.
+    std::array<std::uint8_t, 4 * 257> line;
+    for (int s = from; s < to; ++s) {
+        if (s % per_row == 0 && s / per_row < frame.height) {
             std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(s / per_row) * width;
+            const int shift = state.panning_reset ? 0 : pan;
             if (shift == 0) {
-                fetch(out, row_address, chars);
+                fetch_chars(out, state.row_address, chars, addressing, pel_mask, p0, p1, p2, p3);
             } else {
-                fetch(line.data(), row_address, chars + 1);
+                fetch_chars(line.data(), state.row_address, chars + 1, addressing, pel_mask, p0, p1,
+                            p2, p3);
                 std::copy_n(line.data() + shift, width, out);
             }
         }
         if (s == split) {
-            row_address = 0;
-            row_scan = 0;
-            second_of_pair = false;
+            state.row_address = 0;
+            state.row_scan = 0;
+            state.second_of_pair = false;
             if (attribute_.split_resets_panning()) {
-                shift = 0;
+                state.panning_reset = true;
             }
             continue;
         }
-        if (doubled && !second_of_pair) {
-            second_of_pair = true;
+        if (doubled && !state.second_of_pair) {
+            state.second_of_pair = true;
             continue;
         }
-        second_of_pair = false;
-        if (row_scan == max_scan) {
-            row_scan = 0;
-            row_address += row_step;
+        state.second_of_pair = false;
+        if (state.row_scan == max_scan) {
+            state.row_scan = 0;
+            state.row_address += row_step;
         } else {
-            row_scan = (row_scan + 1) & 0x1F;
+            state.row_scan = (state.row_scan + 1) & 0x1F;
         }
     }
 }

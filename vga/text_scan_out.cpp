@@ -47,14 +47,23 @@ static_assert(std::endian::native == std::endian::little, "dot masks are laid ou
 }  // namespace
 
 void Adapter::scan_out_text(Frame& frame) const {
+    int width = 0, height = 0;
+    frame_size(&width, &height);
+    start_frame(frame, width, height);
+    LineState state = first_line_state();
+    scan_text_lines(frame, state, 0, timing_.display_lines);
+}
+
+// Scan lines `from` to `to` - 1 into the frame lines they show, with the
+// registers as they are now; the whole frame at once takes the row-by-row
+// path when nothing splits or pans it.
+void Adapter::scan_text_lines(Frame& frame, LineState& state, int from, int to) const {
     const int dots = timing_.dots_per_char;
     const int chars = timing_.display_chars;
     const std::uint8_t max_scan = crtc_.regs[crtc::max_scan_line];
     const int char_height = (max_scan & 0x1F) + 1;
-    // CR09 bit 7 shows each scan line twice: the picture has half as many.
-    const int height = (max_scan & 0x80) ? (timing_.display_lines + 1) / 2 : timing_.display_lines;
-    const int width = chars * dots;
-    start_frame(frame, width, height);
+    const int height = frame.height;
+    const int width = frame.width;
 
     // Each of the 16 attributes' DAC index, through the PEL mask.
     std::array<std::uint8_t, 16> colour{};
@@ -184,7 +193,8 @@ void Adapter::scan_out_text(Frame& frame) const {
     const int split = crtc_.line_compare();
     const int preset = crtc_.preset_row_scan();
     const int byte_pan = crtc_.byte_panning();
-    if (split >= timing_.display_lines - 1 && pan == 0 && preset == 0 && byte_pan == 0) {
+    if (from == 0 && to >= timing_.display_lines && split >= timing_.display_lines - 1 &&
+        pan == 0 && preset == 0 && byte_pan == 0) {
         const int rows = (height + char_height - 1) / char_height;
         for (int row = 0; row < rows; ++row) {
             load_row(latched_start_ + static_cast<std::uint32_t>(row) * row_step, chars);
@@ -199,52 +209,49 @@ void Adapter::scan_out_text(Frame& frame) const {
         return;
     }
 
-    // Scan line by scan line, as the CRTC counts (see scan_out_graphics):
+    // Scan line by scan line, as the CRTC counts (see scan_graphics_lines):
     // preset row scan, byte panning, the line compare and AR10 bit 5. With
     // CR09 bit 7 frame line y shows scan line 2y.
     const bool doubled = (max_scan & 0x80) != 0;
-    std::uint32_t row_address = latched_start_ + static_cast<std::uint32_t>(byte_pan);
-    int row_scan = preset;
-    bool second_of_pair = false;
-    int shift = pan;
     std::vector<std::uint8_t> wide(static_cast<std::size_t>(chars + 1) * dots);
     bool loaded = false;
     std::uint32_t loaded_address = 0;
-    for (int s = 0; s < timing_.display_lines; ++s) {
-        if (!doubled || s % 2 == 0) {
-            if (!loaded || loaded_address != row_address) {
-                load_row(row_address, chars + 1);
+    for (int s = from; s < to; ++s) {
+        const int y = doubled ? s / 2 : s;
+        if ((!doubled || s % 2 == 0) && y < height) {
+            if (!loaded || loaded_address != state.row_address) {
+                load_row(state.row_address, chars + 1);
                 loaded = true;
-                loaded_address = row_address;
+                loaded_address = state.row_address;
             }
-            std::uint8_t* out =
-                frame.pixels.data() + static_cast<std::size_t>(doubled ? s / 2 : s) * width;
+            std::uint8_t* out = frame.pixels.data() + static_cast<std::size_t>(y) * width;
+            const int shift = state.panning_reset ? 0 : pan;
             if (shift == 0) {
-                draw_line(out, row_scan, chars);
+                draw_line(out, state.row_scan, chars);
             } else {
-                draw_line(wide.data(), row_scan, chars + 1);
+                draw_line(wide.data(), state.row_scan, chars + 1);
                 std::copy_n(wide.data() + shift, width, out);
             }
         }
         if (s == split) {
-            row_address = 0;
-            row_scan = 0;
-            second_of_pair = false;
+            state.row_address = 0;
+            state.row_scan = 0;
+            state.second_of_pair = false;
             if (attribute_.split_resets_panning()) {
-                shift = 0;
+                state.panning_reset = true;
             }
             continue;
         }
-        if (doubled && !second_of_pair) {
-            second_of_pair = true;
+        if (doubled && !state.second_of_pair) {
+            state.second_of_pair = true;
             continue;
         }
-        second_of_pair = false;
-        if (row_scan == char_height - 1) {
-            row_scan = 0;
-            row_address += row_step;
+        state.second_of_pair = false;
+        if (state.row_scan == char_height - 1) {
+            state.row_scan = 0;
+            state.row_address += row_step;
         } else {
-            row_scan = (row_scan + 1) & 0x1F;
+            state.row_scan = (state.row_scan + 1) & 0x1F;
         }
     }
 }

@@ -66,6 +66,63 @@ void BM_ScanOut320x240SplitAndPanned(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOut320x240SplitAndPanned);
 
+// Whole frames as the machine takes them, line capture on, from one display
+// end to the next: the adapter's own frame handler takes each. `writes` runs
+// in the horizontal blank of every displayed line.
+template <typename Writes>
+void frames_through_display_end(benchmark::State& state, vga::Adapter& a, Writes writes) {
+    a.set_line_capture(true);
+    vga::Frame f;
+    a.set_frame_handler([&f](vga::Adapter& adapter) { adapter.take_frame(f); });
+    a.advance_to(a.next_retrace_start_ps() + 1);
+    const vga::Timing& t = a.timing();
+    for (auto _ : state) {
+        const std::int64_t line0 = a.next_retrace_start_ps() - t.retrace_start_line * t.line_ps;
+        for (int l = 0; l < t.display_lines; ++l) {
+            a.advance_to(line0 + l * t.line_ps + t.line_ps * 9 / 10);
+            writes(a, l);
+        }
+        a.advance_to(line0 + t.retrace_start_line * t.line_ps + 1);
+        benchmark::DoNotOptimize(f.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * f.width * f.height);
+}
+
+// A frame with no change while it is displayed, taken at its display end:
+// what a frame cost when it was scanned whole at the retrace.
+void BM_FrameUnchanged320x240(benchmark::State& state) {
+    vga::Adapter a;
+    set_up_320x240_planar(a);
+    frames_through_display_end(state, a, [](vga::Adapter&, int) {});
+}
+BENCHMARK(BM_FrameUnchanged320x240);
+
+// The same with a store to the hidden page in every line: nothing visible
+// changes, but every store after a line's end catches the lines up.
+void BM_FrameStoresEveryLine320x240(benchmark::State& state) {
+    vga::Adapter a;
+    set_up_320x240_planar(a);
+    a.out16(0x3D4, 0x000C);  // page 0 on view; page 1 (from 4B00h) hidden
+    frames_through_display_end(state, a, [](vga::Adapter& adapter, int l) {
+        adapter.cpu_write(0x4B00 + static_cast<std::uint32_t>(l) * 40, 1);
+    });
+}
+BENCHMARK(BM_FrameStoresEveryLine320x240);
+
+// Raster bars: a DAC colour written in the horizontal blank of every line,
+// so every frame row has a palette of its own.
+void BM_FrameDacChangeEveryLine320x240(benchmark::State& state) {
+    vga::Adapter a;
+    set_up_320x240_planar(a);
+    frames_through_display_end(state, a, [](vga::Adapter& adapter, int l) {
+        adapter.out8(0x3C8, 0);
+        adapter.out8(0x3C9, static_cast<std::uint8_t>(l & 63));
+        adapter.out8(0x3C9, 0);
+        adapter.out8(0x3C9, 0);
+    });
+}
+BENCHMARK(BM_FrameDacChangeEveryLine320x240);
+
 // A latch copy, per byte: a read that loads the latches and a store in write
 // mode 1, the way a Mode X program copies tiles kept off screen (four pixels
 // a byte).

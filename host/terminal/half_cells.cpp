@@ -31,10 +31,15 @@ void pool_half_cells(const vga::Frame& frame, int cols, int rows, std::vector<st
             std::array<std::uint64_t, 3> sum{}, weighted{};
             std::uint64_t weight = 0, count = 0;
             for (int y = y0; y < y1 && y < frame.height; ++y) {
+                // A frame whose DAC changed part-way: this row's colours.
+                const bool own = !frame.one_palette();
+                const std::array<vga::Rgb, 256>& palette =
+                    own ? frame.row_palette(y) : frame.palette;
                 for (int x = x0; x < x1 && x < frame.width; ++x) {
                     const std::uint8_t index = frame.at(x, y);
-                    const vga::Rgb& c = frame.palette[index];
-                    const std::uint32_t l = luma[index];
+                    const vga::Rgb& c = palette[index];
+                    const std::uint32_t l =
+                        own ? (299u * c.r + 587u * c.g + 114u * c.b) / 1000u : luma[index];
                     sum[0] += c.r;
                     sum[1] += c.g;
                     sum[2] += c.b;

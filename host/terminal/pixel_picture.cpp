@@ -68,13 +68,21 @@ void PixelPicture::draw(const vga::Frame& frame, std::string* out) {
     }
     // Bytes R, G, B, A in memory: what chafa's RGBA8 takes.
     std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const vga::Rgb& c = frame.palette[static_cast<std::size_t>(i)];
-        colours[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+    // Band by band when the DAC changed part-way, each through its palette.
+    for (std::size_t k = 0; k <= frame.palette_changes.size(); ++k) {
+        const std::array<vga::Rgb, 256>& palette =
+            k == 0 ? frame.palette : frame.palette_changes[k - 1].palette;
+        const int first = k == 0 ? 0 : frame.palette_changes[k - 1].first_row;
+        const int end =
+            k < frame.palette_changes.size() ? frame.palette_changes[k].first_row : frame.height;
+        for (int i = 0; i < 256; ++i) {
+            const vga::Rgb& c = palette[static_cast<std::size_t>(i)];
+            colours[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+        }
+        scaler_.draw(frame.pixels.data(), colours, {0, first, frame.width, end - first},
+                     image_.data() + static_cast<std::size_t>(picture_.y) * image_w_ + picture_.x,
+                     image_w_);
     }
-    scaler_.draw(frame.pixels.data(), colours, {0, 0, frame.width, frame.height},
-                 image_.data() + static_cast<std::size_t>(picture_.y) * image_w_ + picture_.x,
-                 image_w_);
     chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
                                  reinterpret_cast<const guint8*>(image_.data()), image_w_, image_h_,
                                  image_w_ * 4);

@@ -86,6 +86,21 @@ void TexturePresenter::show(const vga::Frame& picture, bool everything) {
     argb_.resize(picture.pixels.size());
     std::transform(picture.pixels.begin(), picture.pixels.end(), argb_.begin(),
                    [&](std::uint8_t index) { return argb_of[index]; });
+    // Rows below a DAC change made while the frame was on its way out.
+    for (std::size_t k = 0; k < picture.palette_changes.size(); ++k) {
+        const vga::PaletteChange& change = picture.palette_changes[k];
+        const int end = k + 1 < picture.palette_changes.size()
+                            ? picture.palette_changes[k + 1].first_row
+                            : picture.height;
+        for (int y = change.first_row; y < end; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * picture.width;
+            for (int x = 0; x < picture.width; ++x) {
+                const vga::Rgb& c = change.palette[picture.pixels[at + x]];
+                argb_[at + x] =
+                    0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+            }
+        }
+    }
     SDL_UpdateTexture(picture_texture_, nullptr, argb_.data(), picture.width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

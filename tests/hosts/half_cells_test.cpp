@@ -41,6 +41,20 @@ TEST(HalfCells, OnePixelPerHalfCell) {
     EXPECT_EQ(pixel(rgba, 2, 1, 1), (vga::Rgb{40, 40, 200}));
 }
 
+TEST(HalfCells, RowsBelowAPaletteChangeTakeTheirOwnColours) {
+    // Index 2 everywhere; from row 4 down the DAC made it green.
+    vga::Frame f = frame_of(8, 8, 2);
+    vga::PaletteChange change;
+    change.first_row = 4;
+    change.palette = f.palette;
+    change.palette[2] = {40, 200, 40};
+    f.palette_changes.push_back(change);
+    std::vector<std::uint8_t> rgba;
+    pool_half_cells(f, 2, 1, &rgba);
+    EXPECT_EQ(pixel(rgba, 2, 0, 0), (vga::Rgb{200, 40, 40}));
+    EXPECT_EQ(pixel(rgba, 2, 1, 1), (vga::Rgb{40, 200, 40}));
+}
+
 TEST(HalfCells, ALoneStarStaysVisible) {
     // One white pixel in a 4x4 block of black: the plain mean would be 15.
     vga::Frame f = frame_of(4, 8, 0);

@@ -46,7 +46,11 @@ TEST(ChangedPixels, AnotherPaletteSizeOrShapeIsEverything) {
     vga::Frame size = picture(320, 240);
     vga::Frame shape = before;
     shape.aspect_x = 1;
+    vga::Frame lower_rows = before;  // the DAC changed part-way down the frame
+    lower_rows.palette_changes.push_back(vga::PaletteChange{100, {}, {}});
+    lower_rows.palette_changes[0].palette[0] = {9, 9, 9};
     EXPECT_EQ(changed_pixels(before, palette), (Rect{0, 0, 320, 200}));
+    EXPECT_EQ(changed_pixels(before, lower_rows), (Rect{0, 0, 320, 200}));
     EXPECT_EQ(changed_pixels(before, size), (Rect{0, 0, 320, 240}));
     EXPECT_EQ(changed_pixels(before, shape), (Rect{0, 0, 320, 200}));
     EXPECT_EQ(changed_pixels(vga::Frame{}, before), (Rect{0, 0, 320, 200}));

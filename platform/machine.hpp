@@ -153,6 +153,9 @@ public:
     // Tests: every frame, text and graphics, scanned out whole at its
     // retrace: video memory as the program left it at that moment.
     void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
+    // Tests: a copy of every frame as displayed, complete at its display end
+    // (the picture the outputs get, mid-frame changes included).
+    void set_displayed_sink(std::vector<vga::Frame>* sink) { displayed_sink_ = sink; }
 
     // Ends the run: finishes the outputs, restores the host, exits.
     [[noreturn]] void end_run(int status);
@@ -224,6 +227,7 @@ private:
     std::vector<PortCall>* call_trace_ = nullptr;
     bool tracing_ = false;  // call_trace_ or the trace output
     std::vector<vga::Frame>* frame_sink_ = nullptr;
+    std::vector<vga::Frame>* displayed_sink_ = nullptr;
     bool finished_ = false;
     bool hung_up_ = false;  // stopped by SIGHUP or the end of the terminal's input
 };

@@ -23,8 +23,9 @@ void Machine::on_retrace() {
     }
     // Lines are scanned out as the beam passes them only when someone looks.
     adapter_.set_line_capture(graphics_ ? host_->wants_frames() || outputs_.wants_frames() ||
-                                              config_.stats
-                                        : host_->shows_text() || outputs_.wants_frames());
+                                              config_.stats || displayed_sink_
+                                        : host_->shows_text() || outputs_.wants_frames() ||
+                                              displayed_sink_);
     if (frame_sink_) {
         // Tests of a program's logic look at video memory as it stands at
         // each retrace, and as soon as the program returns, which may be
@@ -43,7 +44,7 @@ void Machine::on_frame_complete() {
     frame_pending_ = false;
     if (frame_graphics_) {
         const bool want =
-            host_->wants_frames() || outputs_.wants_frames() || frame_sink_ || config_.stats;
+            host_->wants_frames() || outputs_.wants_frames() || displayed_sink_ || config_.stats;
         if (want) {
             adapter_.take_frame(frame_);
             host_->present(frame_);
@@ -58,7 +59,7 @@ void Machine::on_frame_complete() {
         const std::uint64_t phase = adapter_.retrace_count() >> 3;
         const bool changed = text_dirty_ || phase != text_blink_phase_ || frame_.width == 0;
         const bool show = host_->shows_text() && changed;
-        if (show || outputs_.wants_frames()) {
+        if (show || outputs_.wants_frames() || displayed_sink_) {
             adapter_.take_frame(frame_);
             text_dirty_ = false;
             text_blink_phase_ = phase;
@@ -74,6 +75,9 @@ void Machine::on_frame_complete() {
 // program ends at its next key poll, which may come after one more retrace:
 // the outputs hold exactly N graphics frames.
 void Machine::hand_on_frame(bool graphics) {
+    if (displayed_sink_) {
+        displayed_sink_->push_back(frame_);
+    }
     if (graphics && frames_limit_ && displayed_frames_ > *frames_limit_) {
         return;
     }

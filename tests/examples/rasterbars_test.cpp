@@ -136,8 +136,8 @@ TEST(Rasterbars, ColourZeroIsWrittenInEveryHorizontalBlank) {
 TEST(RasterbarsGolden, BarsBehindThePillars) {
     auto fm = with_keys("x +20", true);
     ASSERT_EQ(run_program(), 0);
-    ASSERT_FALSE(fm.frames.empty());
-    EXPECT_GOLDEN("rasterbars-bars", fm.frames.back());
+    ASSERT_FALSE(fm.displayed.empty());
+    EXPECT_GOLDEN("rasterbars-bars", fm.displayed.back());
 }
 
 }  // namespace

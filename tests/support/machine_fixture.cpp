@@ -33,6 +33,7 @@ FreshMachine::FreshMachine(const MachineOptions& o) {
     machine_->set_call_trace(&calls);
     if (o.keep_frames) {
         machine_->set_frame_sink(&frames);
+        machine_->set_displayed_sink(&displayed);
     }
 }
 

@@ -27,7 +27,11 @@ public:
     platform::Machine& machine() { return *machine_; }
     vga::Adapter& adapter() { return machine_->adapter(); }
     std::vector<platform::PortCall> calls;  // port-library calls, in order
-    std::vector<vga::Frame> frames;         // displayed frames, when keep_frames
+    // When keep_frames: video memory scanned whole at each retrace (what a
+    // program's logic left there), and the frames as displayed, complete at
+    // their display end (mid-frame changes included: the picture itself).
+    std::vector<vga::Frame> frames;
+    std::vector<vga::Frame> displayed;
     // The trace formatted as --trace-io writes it.
     std::vector<std::string> trace_lines() const;
 

@@ -22,10 +22,10 @@ void Machine::on_retrace() {
         ++displayed_frames_;
     }
     // Lines are scanned out as the beam passes them only when someone looks.
-    adapter_.set_line_capture(graphics_ ? host_->wants_frames() || outputs_.wants_frames() ||
-                                              config_.stats || displayed_sink_
-                                        : host_->shows_text() || outputs_.wants_frames() ||
-                                              displayed_sink_);
+    adapter_.set_line_capture(
+        graphics_
+            ? host_->wants_frames() || outputs_.wants_frames() || config_.stats || displayed_sink_
+            : host_->shows_text() || outputs_.wants_frames() || displayed_sink_);
     if (frame_sink_) {
         // Tests of a program's logic look at video memory as it stands at
         // each retrace, and as soon as the program returns, which may be

@@ -44,7 +44,8 @@ trap cleanup EXIT
 start() {  # start [ARGS...]: the program in a window, in the background
     (cd "$work" && exec "$program" --display window "$@" >"$work/out" 2>"$work/err") &
     pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    # A sanitizer build on a busy machine can take a while to map its window.
+    window=$(timeout 90 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [[ -n $window ]] || echo "no window appeared for $name" >&2
 }
 

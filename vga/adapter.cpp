@@ -214,6 +214,12 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             sequencer_.index = v;
             break;
         case port::sequencer_data:
+            // The map mask, written before nearly every Mode X store, only
+            // decides where stores go.
+            if (sequencer_.index == seq::map_mask) [[likely]] {
+                sequencer_.regs[seq::map_mask] = v;
+                break;
+            }
             // SR01: dots per character, the halved clock, screen off; SR03:
             // the font.
             if (sequencer_.index == seq::clocking_mode ||

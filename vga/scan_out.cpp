@@ -13,9 +13,10 @@ namespace {
 // Four pixels a character clock from address counter `counter` on, `count`
 // character clocks. Everything it reads is a parameter, so the stores to
 // `out` can't make the compiler load them again on every pixel.
-void fetch_chars(std::uint8_t* out, std::uint32_t counter, int count, Addressing addressing,
-                 std::uint8_t pel_mask, const std::uint8_t* p0, const std::uint8_t* p1,
-                 const std::uint8_t* p2, const std::uint8_t* p3) {
+[[gnu::always_inline]] inline void fetch_chars(std::uint8_t* out, std::uint32_t counter, int count,
+                                               Addressing addressing, std::uint8_t pel_mask,
+                                               const std::uint8_t* p0, const std::uint8_t* p1,
+                                               const std::uint8_t* p2, const std::uint8_t* p3) {
     const std::uint32_t first = counter & 0xFFFF;
     if (addressing == Addressing::byte && first + count <= plane_bytes && pel_mask == 0xFF) {
         for (int k = 0; k < count; ++k) {  // the common case: no wrap, no mask

@@ -25,11 +25,9 @@
   const stage = $('stage');
   const screen = $('screen');
   const screenContext = screen.getContext('2d');
-  // The frame at its own size, and the same enlarged by whole numbers.
+  // The virtual clock's log: each frame at its own size, as drawn on a canvas.
   const source = document.createElement('canvas');
   const sourceContext = source.getContext('2d', { willReadFrequently: true });
-  const blocks = document.createElement('canvas');
-  const blocksContext = blocks.getContext('2d');
 
   // ---- the address ----------------------------------------------------------
   const params = new URLSearchParams(location.search);
@@ -75,10 +73,12 @@
     statusLine.textContent = [text].concat(problems, messages.slice(-3)).join('\n');
   }
 
-  let latest = null;       // the newest frame: { image, width, height, graphics }
-  let fresh = false;       // latest not drawn yet
+  let module = null;       // the running module, once its runtime is up
+  let fresh = false;       // a frame came that is not painted yet
+  let graphics = false;    // the newest frame is a graphics frame (after the mode switch)
+  let repaint = true;      // the page changed size: fit the canvas and paint it all
   let drawScheduled = false;
-  let shownWaiters = [];   // frameShown() promises, resolved at the next drawing
+  let shownWaiters = [];   // frameShown() promises, resolved at the next painting
   const counts = { presented: 0, drawn: 0, dropped: 0 };
   let bannerAt = null;     // ms from the page's start to the first drawing of the banner
   const frameLog = [];     // virtual clock: a digest of every frame drawn
@@ -94,11 +94,13 @@
     return (h >>> 0).toString(16).padStart(8, '0');
   }
 
+  // The largest 4:3 picture that fits, centred, as a monitor shows any mode,
+  // in the display's own pixels; after a change of the page's size only, as
+  // it asks the browser for the page's layout.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const areaW = Math.floor(stage.clientWidth * ratio);
     const areaH = Math.floor(stage.clientHeight * ratio);
-    // The largest 4:3 picture that fits, centred, as a monitor shows any mode.
     let w = areaW;
     let h = Math.floor((areaW * 3) / 4);
     if (h > areaH) {
@@ -107,58 +109,41 @@
     }
     w = Math.max(w, 4);
     h = Math.max(h, 3);
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
     screen.style.width = `${w / ratio}px`;
     screen.style.height = `${h / ratio}px`;
     screen.style.left = `${Math.floor((stage.clientWidth - w / ratio) / 2)}px`;
     screen.style.top = `${Math.floor((stage.clientHeight - h / ratio) / 2)}px`;
+    if (screen.width !== w || screen.height !== h) {
+      screen.width = w;
+      screen.height = h;
+    }
   }
 
+  // At an animation frame: the newest frame, enlarged by the module with the
+  // window's software scaler (whole-pixel blocks, only the row or column
+  // between two blocks a blend), and only the rectangle that changed.
   function draw() {
     drawScheduled = false;
-    if (latest && fresh) {
+    if (module && (fresh || repaint)) {
       fresh = false;
-      if (source.width !== latest.width || source.height !== latest.height) {
-        source.width = latest.width;
-        source.height = latest.height;
+      if (repaint) fit();
+      repaint = false;
+      const w = screen.width;
+      const h = screen.height;
+      const pixels = module._web_paint(w, h);
+      if (pixels) {
+        const [x, y, dw, dh] = module.HEAP32.subarray(module._web_painted_rect() >> 2,
+          (module._web_painted_rect() >> 2) + 4);
+        const image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pixels, w * h * 4),
+          w, h);
+        screenContext.putImageData(image, 0, 0, x, y, dw, dh);
+        counts.drawn++;
       }
-      sourceContext.putImageData(latest.image, 0, 0);
-      counts.drawn++;
-      if (virtualClock) {
-        const drawn = sourceContext.getImageData(0, 0, source.width, source.height).data;
-        frameLog.push({ graphics: latest.graphics, width: source.width, height: source.height,
-          digest: digest(drawn) });
-      }
-      if (bannerAt === null && !latest.graphics) bannerAt = performance.now();
-      paint();
+      if (bannerAt === null && !graphics) bannerAt = performance.now();
     }
     const waiters = shownWaiters;
     shownWaiters = [];
     waiters.forEach((resolve) => resolve());
-  }
-
-  // Sharp scaling: every pixel of the frame becomes a block of whole pixels at
-  // least as large as it is shown, then that is reduced smoothly to the
-  // picture's size, so only the row or column between two blocks is a blend.
-  function paint() {
-    if (!latest) return;
-    fit();
-    const sw = source.width;
-    const sh = source.height;
-    const bx = Math.max(1, Math.ceil(screen.width / sw));
-    const by = Math.max(1, Math.ceil(screen.height / sh));
-    if (blocks.width !== sw * bx || blocks.height !== sh * by) {
-      blocks.width = sw * bx;
-      blocks.height = sh * by;
-    }
-    blocksContext.imageSmoothingEnabled = false;
-    blocksContext.drawImage(source, 0, 0, blocks.width, blocks.height);
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'low';
-    screenContext.drawImage(blocks, 0, 0, screen.width, screen.height);
   }
 
   function scheduleDraw() {
@@ -168,8 +153,12 @@
     }
   }
 
-  window.addEventListener('resize', () => paint());
-  document.addEventListener('fullscreenchange', () => paint());
+  function paintAll() {
+    repaint = true;
+    scheduleDraw();
+  }
+  window.addEventListener('resize', paintAll);
+  document.addEventListener('fullscreenchange', paintAll);
 
   // ---- keys ----------------------------------------------------------------------
   // Named keys (host/pc_keys.hpp's PcKey order) by KeyboardEvent.code.
@@ -264,20 +253,26 @@
   // ---- the module's hooks ------------------------------------------------------
   let screenshots = 0;
   const page = {
-    present(pixels, width, height, aspectX, aspectY, graphics) {
+    frameReady(isGraphics) {
       counts.presented++;
       if (fresh) counts.dropped++;
-      if (!latest || latest.width !== width || latest.height !== height) {
-        latest = { image: new ImageData(width, height), width, height };
-      }
-      latest.image.data.set(pixels);
-      if (graphics && !latest.graphics && state === 'running') {
+      if (isGraphics && !graphics && state === 'running') {
         say(`${program} running: Escape ends it`);
       }
-      latest.graphics = graphics;
-      latest.aspect = [aspectX, aspectY];
+      graphics = isGraphics;
       fresh = true;
       scheduleDraw();
+    },
+    // The virtual clock: every frame at its own size, drawn on a canvas and
+    // read back, for the log the tests compare with the native build.
+    present(pixels, width, height, isGraphics) {
+      if (source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
+      }
+      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      const drawn = sourceContext.getImageData(0, 0, width, height).data;
+      frameLog.push({ graphics: isGraphics, width, height, digest: digest(drawn) });
     },
     frameShown() {
       return new Promise((resolve) => {
@@ -331,13 +326,14 @@
 
   // ---- a run -----------------------------------------------------------------------
   let run = 0;
-  let module = null;
   function start() {
     const thisRun = ++run;
     state = 'running';
     keyQueue.length = 0;
     requests = 0;
     frameLog.length = 0;
+    module = null;
+    graphics = false;
     $('ended').hidden = true;
     $('pause').textContent = 'Pause';
     say(`${program}: press a key to start`);
@@ -345,6 +341,9 @@
     factory({
       arguments: args,
       page,
+      onRuntimeInitialized() {
+        if (thisRun === run) module = this;
+      },
       print: (line) => console.log(line),
       printErr: (line) => {
         console.warn(line);
@@ -359,9 +358,7 @@
         $('ended').hidden = false;
         say(`${program} ${how}: Start again, or Enter`);
       },
-    }).then((m) => {
-      module = m;
-    }, (error) => {
+    }).then(() => {}, (error) => {
       state = 'ended';
       say(`${program} could not start: ${error}`);
     });
@@ -381,16 +378,19 @@
         ...counts,
       };
     },
-    // The frame last drawn, at its own size: width, height and RGBA in base64.
+    // The newest frame at its own size: width, height and RGBA in base64.
     picture() {
-      if (!latest) return null;
-      const data = sourceContext.getImageData(0, 0, source.width, source.height).data;
+      const size = module ? module._web_picture_size() : 0;
+      if (size === 0) return null;
+      const width = size >>> 16;
+      const height = size & 0xffff;
+      const pointer = module._web_picture();
+      const data = module.HEAPU8.subarray(pointer, pointer + width * height * 4);
       let text = '';
       for (let i = 0; i < data.length; i += 0x8000) {
         text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
       }
-      return { width: source.width, height: source.height, graphics: latest.graphics,
-        rgba: btoa(text) };
+      return { width, height, graphics, rgba: btoa(text) };
     },
   };
 

@@ -1,25 +1,30 @@
 // The browser's host. The page (web/page.js) hands it to the module as
 // Module.page; these few calls are all that passes between them:
-//   present(rgba, width, height, aspectX, aspectY, graphics)  a frame to draw
+//   frameReady(graphics)        a new frame: the page paints it at its next animation frame,
+//                               through web_paint() below
+//   present(rgba, w, h, graphics)  virtual clock only: every frame at its own size, for the
+//                               page's log of frames
 //   takeKey() / takeRequests()  what the user typed or asked for since the last look
-//   wait(ms), frameShown()      promises: a timeout cut short by a key, the next drawing
+//   wait(ms), frameShown()      promises: a timeout cut short by a key, the next painting
 //   paused(on), ended()         the machine's state, for the page's buttons
 #include "host/web/web_host.hpp"
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "host/key_record.hpp"
 #include "host/pc_keys.hpp"
 #include "host/web/web_picture.hpp"
+#include "host/web/web_screen.hpp"
 
 // clang-format off
-EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int aspect_x,
-                          int aspect_y, int graphics), {
+EM_JS(void, web_frame_ready, (int graphics), { Module.page.frameReady(graphics !== 0); });
+EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int graphics), {
     Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                        aspect_x, aspect_y, graphics !== 0);
+                        graphics !== 0);
 });
 EM_JS(int, web_take_key, (), { return Module.page.takeKey(); });
 EM_JS(int, web_take_requests, (), { return Module.page.takeRequests(); });
@@ -70,14 +75,17 @@ public:
     bool shows_text() const override { return true; }
 
     void present(const vga::Frame& frame) override {
-        frame_rgba(frame, &rgba_);
-        web_present(rgba_.data(), frame.width, frame.height, frame.aspect_x, frame.aspect_y,
-                    graphics_ ? 1 : 0);
+        screen_.take(frame);
         log_.presented(static_cast<std::int64_t>(emscripten_get_now() * 1e6));
         if (virtual_) {
-            // The virtual clock never waits: give the page this frame's
-            // drawing, and its events, before the next one is made.
+            // The virtual clock never waits: the page logs this frame and
+            // paints it, and takes its events, before the next one is made.
+            frame_rgba(frame, &rgba_);
+            web_present(rgba_.data(), frame.width, frame.height, graphics_ ? 1 : 0);
+            web_frame_ready(graphics_ ? 1 : 0);
             web_frame_shown();
+        } else {
+            web_frame_ready(graphics_ ? 1 : 0);
         }
     }
 
@@ -114,18 +122,65 @@ public:
 
     const PresentLog& present_log() const override { return log_; }
 
+    WebScreen& screen() { return screen_; }
+    bool graphics() const { return graphics_; }
+
 private:
     bool virtual_;
     bool graphics_ = false;  // after the mode switch every frame is a graphics frame
     bool shut_down_ = false;
     std::vector<std::uint8_t> rgba_;
+    WebScreen screen_;
     PresentLog log_;
 };
+
+WebHost* current_host = nullptr;
+std::vector<std::uint8_t> picture_rgba;
+std::array<int, 4> painted_rect{};  // x, y, width, height
 
 }  // namespace
 
 std::unique_ptr<Host> make_web_host(bool virtual_time) {
-    return std::make_unique<WebHost>(virtual_time);
+    auto made = std::make_unique<WebHost>(virtual_time);
+    current_host = made.get();
+    return made;
 }
 
 }  // namespace host
+
+// The page's calls, at its animation frames and for its tests; safe while
+// the program waits.
+//
+// Paints the newest frame on a canvas of width x height and returns its RGBA
+// pixels, or null when nothing changed; web_painted_rect() then says which
+// rectangle (x, y, width, height) did.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_paint(int width, int height) {
+    using host::current_host;
+    if (!current_host || !current_host->screen().has_frame()) {
+        return nullptr;
+    }
+    const host::Rect r = current_host->screen().paint(width, height);
+    host::painted_rect = {r.x, r.y, r.width, r.height};
+    return r.width > 0 ? current_host->screen().canvas() : nullptr;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const int* web_painted_rect() {
+    return host::painted_rect.data();
+}
+// The newest frame at its own size, as RGBA; web_picture_size() gives
+// width << 16 | height, 0 before the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_picture() {
+    using host::current_host;
+    if (!current_host || !current_host->screen().has_frame()) {
+        return nullptr;
+    }
+    host::frame_rgba(current_host->screen().newest(), &host::picture_rgba);
+    return host::picture_rgba.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int web_picture_size() {
+    using host::current_host;
+    if (!current_host || !current_host->screen().has_frame()) {
+        return 0;
+    }
+    const vga::Frame& f = current_host->screen().newest();
+    return f.width << 16 | f.height;
+}

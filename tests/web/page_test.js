@@ -220,8 +220,8 @@ for (const program of ['warpfield', 'tilepan']) {
       await page.click('#restart');
       await until(page, 'the banner again', async () => {
         const p = await picture(page);
-        return (await page.evaluate(() => vgaPage.state)) === 'running' && !p.graphics &&
-          banners.has(digest(p.rgba));
+        return (await page.evaluate(() => vgaPage.state)) === 'running' && p !== null &&
+          !p.graphics && banners.has(digest(p.rgba));
       });
       assert.deepEqual(errors, []);
       await page.close();

@@ -44,8 +44,10 @@ if [[ $what != serve ]]; then
         -DVGA_WINDOW=OFF -DVGA_TERMINAL=OFF -DVGA_TESTS=OFF -DVGA_BENCH=OFF >/dev/null
     ninja -C "$build/tools" -j2 vga_font pack_tiles
 
+    # Optimised for size: the site is downloaded, and the programs' work per
+    # frame is small beside the browser's drawing.
     if [[ ! -f $build/build.ninja ]]; then
-        emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
             -DVGA_HOST_TOOLS="$root/$build/tools" >/dev/null
     fi
     ninja -C "$build" -j2 site

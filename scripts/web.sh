@@ -21,7 +21,7 @@ what=${1:-all}
 case "$what" in
     all | build | serve) ;;
     -h | --help)
-        sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *)

@@ -205,6 +205,30 @@ for (const program of ['warpfield', 'tilepan']) {
       const saved = path.join(downloads, `${program}-0001.png`);
       await until(page, saved, async () => fs.existsSync(saved));
       const shown = await picture(page);
+      // The canvas: 4:3, and every pixel of the frame a block of its colour
+      // (the middle of each block is that pixel's colour, unblended).
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return { width: c.width, height: c.height, rgba: btoa(text) };
+      });
+      assert.ok(Math.abs(canvas.width * 3 - canvas.height * 4) <= 4, `4:3: ${canvas.width}x${canvas.height}`);
+      assert.ok(canvas.width > shown.width, 'the picture is enlarged');
+      const screenPixels = Buffer.from(canvas.rgba, 'base64');
+      let unlike = 0;
+      for (let sy = 0; sy < shown.height; sy += 3) {
+        for (let sx = 0; sx < shown.width; sx += 3) {
+          const cx = Math.floor(((sx + 0.5) * canvas.width) / shown.width);
+          const cy = Math.floor(((sy + 0.5) * canvas.height) / shown.height);
+          if (screenPixels.readUInt32LE((cy * canvas.width + cx) * 4) !==
+              shown.rgba.readUInt32LE((sy * shown.width + sx) * 4)) unlike++;
+        }
+      }
+      assert.equal(unlike, 0, 'each block shows its pixel');
       const shot = decodePng(fs.readFileSync(saved));
       assert.deepEqual([shot.width, shot.height], [shown.width, shown.height]);
       assert.ok(shot.rgba.equals(shown.rgba), 'the download is the picture on the screen');

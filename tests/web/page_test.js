@@ -71,7 +71,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function openPage(query) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600 });
+  await page.setViewport({ width: 1024, height: 768 });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(`${origin}/?${query}`);
@@ -219,16 +219,25 @@ for (const program of ['warpfield', 'tilepan']) {
       assert.ok(Math.abs(canvas.width * 3 - canvas.height * 4) <= 4, `4:3: ${canvas.width}x${canvas.height}`);
       assert.ok(canvas.width > shown.width, 'the picture is enlarged');
       const screenPixels = Buffer.from(canvas.rgba, 'base64');
+      // The first canvas pixel wholly inside pixel s's block, if one is.
+      const inside = (s, from, to) => {
+        const c = Math.ceil((s * to) / from);
+        return (c + 1) * from <= (s + 1) * to ? c : -1;
+      };
+      let compared = 0;
       let unlike = 0;
       for (let sy = 0; sy < shown.height; sy += 3) {
-        for (let sx = 0; sx < shown.width; sx += 3) {
-          const cx = Math.floor(((sx + 0.5) * canvas.width) / shown.width);
-          const cy = Math.floor(((sy + 0.5) * canvas.height) / shown.height);
+        const cy = inside(sy, shown.height, canvas.height);
+        for (let sx = 0; sx < shown.width && cy >= 0; sx += 3) {
+          const cx = inside(sx, shown.width, canvas.width);
+          if (cx < 0) continue;
+          compared++;
           if (screenPixels.readUInt32LE((cy * canvas.width + cx) * 4) !==
               shown.rgba.readUInt32LE((sy * shown.width + sx) * 4)) unlike++;
         }
       }
-      assert.equal(unlike, 0, 'each block shows its pixel');
+      assert.ok(compared > 1000, `pixels compared: ${compared}`);
+      assert.equal(unlike, 0, `each block shows its pixel (${unlike} of ${compared} do not)`);
       const shot = decodePng(fs.readFileSync(saved));
       assert.deepEqual([shot.width, shot.height], [shown.width, shown.height]);
       assert.ok(shot.rgba.equals(shown.rgba), 'the download is the picture on the screen');

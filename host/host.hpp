@@ -65,6 +65,12 @@ public:
     // then return what happened. The default just sleeps.
     virtual Events wait(std::int64_t timeout_ns);
 
+    // Sleep precisely for a short time (a couple of milliseconds at most),
+    // the last stretch of a wait for an instant. The default sleeps the
+    // thread; a host whose program shares its thread with a page's event loop
+    // (the browser) yields to that loop instead of holding it.
+    virtual void sleep_precisely(std::int64_t ns);
+
     // Put the terminal or window back as it was. Safe to call twice and from
     // the exit path after a signal.
     virtual void shutdown() = 0;

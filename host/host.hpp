@@ -90,6 +90,10 @@ public:
     // The machine is paused (true) or running again (false): a host with a
     // title or status line says so.
     virtual void set_paused(bool) {}
+    // A short message for the user (a screenshot saved): a host that owns
+    // the screen shows it over the picture for a moment. Never part of a
+    // frame, so never in a screenshot or a recording.
+    virtual void notice(std::string_view) {}
 
     // Which frames reached the screen, and when. Read after shutdown().
     virtual const PresentLog& present_log() const = 0;

@@ -154,9 +154,27 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     return h;
 }
 
+// --help and --version: true, having answered, when the options ask for either.
+bool answered_help_or_version(const program_info& program, const Options& o) {
+    if (o.help) {
+        std::fputs(usage_text(program.name, program.summary).c_str(), stdout);
+        return true;
+    }
+    if (o.version) {
+        std::fputs(version_text(program.name).c_str(), stdout);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int run(const program_info& program, const std::vector<std::string>& args) {
+    // --help and --version answer whatever the settings file holds, a bad line included.
+    if (const ParseResult alone = parse_options(args);
+        alone.error.empty() && answered_help_or_version(program, alone.options)) {
+        return 0;
+    }
     // The settings file first, so that the command line, parsed after it, overrides it.
     std::vector<std::string> all_args;
     std::string settings_error;
@@ -172,12 +190,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         return 2;
     }
     const Options& o = parsed.options;
-    if (o.help) {
-        std::fputs(usage_text(program.name, program.summary).c_str(), stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::fputs(version_text(program.name).c_str(), stdout);
+    if (answered_help_or_version(program, o)) {
         return 0;
     }
     host::Renderer renderer = host::Renderer::automatic;

@@ -85,6 +85,8 @@ for case in "scal = 2:line 2: unknown setting 'scal': did you mean 'scale'?" \
     check "settings '${case%%:*}' is one line naming the file and line" \
         one_line_naming "$settings ${case#*:}"
 done
+run --help
+check "--help answers with a bad settings line" test "$status" = 0 -a -s "$work/out"
 rm "$settings"
 run --display none --keys 'x rigth'
 check "a near miss in a key script names the word meant" one_line_naming "did you mean 'right'?"

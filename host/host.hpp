@@ -15,6 +15,8 @@
 
 namespace host {
 
+struct Inspection;
+
 // What a host reports back when pumped.
 struct Events {
     std::vector<KeyRecord> keys;  // in the order typed
@@ -90,6 +92,11 @@ public:
     // The machine is paused (true) or running again (false): a host with a
     // title or status line says so.
     virtual void set_paused(bool) {}
+
+    // The inspector: whether it is open now, and, at each display end while
+    // it is, the machine as it stands (a copy the host may keep).
+    virtual bool inspecting() const { return false; }
+    virtual void inspect(const Inspection&) {}
 
     // Which frames reached the screen, and when. Read after shutdown().
     virtual const PresentLog& present_log() const = 0;

@@ -16,6 +16,7 @@ namespace platform {
 
 void Machine::on_retrace() {
     keys_.retrace_started();
+    update_inspecting();
     frame_graphics_ = graphics_;
     frame_pending_ = true;
     if (graphics_) {
@@ -42,6 +43,9 @@ void Machine::on_frame_complete() {
         return;  // the frame before the first retrace has no latched start
     }
     frame_pending_ = false;
+    if (inspecting_) [[unlikely]] {
+        inspect_frame(frame_graphics_);
+    }
     if (frame_graphics_) {
         const bool want =
             host_->wants_frames() || outputs_.wants_frames() || displayed_sink_ || config_.stats;

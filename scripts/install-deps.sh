@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libgif-dev zlib1g-dev
-    libsdl2-dev libx11-dev libchafa-dev libtermkey-dev
+    libsdl2-dev libx11-dev libchafa-dev libtermkey-dev libimgui-dev
     fonts-pc libfreetype-dev libncurses-dev
     dpkg-dev man-db desktop-file-utils
 )

@@ -16,6 +16,7 @@ struct PortWrite {
     // For a data port (3C5h, 3CFh, 3D5h, 3C0h's data): the index written
     // before it; -1 for the rest.
     int index = -1;
+    std::uint32_t count = 1;  // bytes, for a block of DAC data
     bool operator==(const PortWrite&) const = default;
 };
 
@@ -35,6 +36,7 @@ struct FrameLog {
         lowest_store = 0xFFFFFFFF;
         highest_store = 0;
     }
+    // `count` stores (at least one) from `offset` on, during `line`.
     void store(int line, std::uint32_t offset, std::uint32_t count) {
         if (line >= 0 && static_cast<std::size_t>(line) < stores.size()) {
             stores[static_cast<std::size_t>(line)] += count;

@@ -9,6 +9,7 @@
 
 #include "host/inspector/imgui_sdl_renderer.hpp"
 #include "host/inspector/inspector_view.hpp"
+#include "host/inspector/inspector_window.hpp"
 #include "host/png_writer.hpp"
 
 namespace host {
@@ -38,6 +39,7 @@ bool SoftwareInspectorPictures::open(std::string* why) {
         *why = std::string("SDL's software renderer: ") + SDL_GetError();
         return false;
     }
+    std::lock_guard lock(imgui_mutex());
     context_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
@@ -55,6 +57,7 @@ bool SoftwareInspectorPictures::open(std::string* why) {
 }
 
 SoftwareInspectorPictures::~SoftwareInspectorPictures() {
+    std::lock_guard lock(imgui_mutex());
     view_.reset();
     imgui_renderer_.reset();
     if (context_) {
@@ -70,6 +73,7 @@ SoftwareInspectorPictures::~SoftwareInspectorPictures() {
 
 bool SoftwareInspectorPictures::encode_png(int fd, const Inspection& inspection,
                                            std::string* error) {
+    std::unique_lock lock(imgui_mutex());
     ImGui::SetCurrentContext(context_);
     ImGui::NewFrame();
     view_->draw(inspection);
@@ -90,6 +94,7 @@ bool SoftwareInspectorPictures::encode_png(int fd, const Inspection& inspection,
         }
     }
     SDL_UnlockSurface(surface_);
+    lock.unlock();
     return encode_rgb_png(fd, inspector_width, inspector_height, rgb_.data(), error);
 }
 

@@ -207,6 +207,7 @@ private:
     void hand_on_frame(bool graphics);
     void take_events(host::Events events);
     void take_requests(const host::Events& events);
+    void take_time(const host::Events& events);
     void pause_until_resumed();
     const vga::Frame& frame_on_screen();
     void save_screenshot();
@@ -234,6 +235,8 @@ private:
     std::uint64_t key_polls_ = 0;
     std::optional<std::uint64_t> frames_limit_;  // --frames: what the outputs get
     bool paused_ = false;
+    // A frame step: pause again at this retrace (0: none).
+    std::uint64_t step_until_retrace_ = 0;
     // The text screen can only change when something is written to the
     // adapter, or when the blink counter moves a phase: otherwise the window
     // is not sent the same picture again.

@@ -109,6 +109,7 @@ void Machine::inspect_frame(bool graphics) {
         inspection.key_buffer.push_back({k.ch, k.scan});
     }
     inspection.time.paused = paused_;
+    inspection.time.slow_factor = clock_.slow_factor();
     if (host_->inspecting()) {
         host_->inspect(inspection);
     }

@@ -151,6 +151,13 @@ void InspectorWindow::take(Inspection inspection) {
     redraws_ = std::max(redraws_, 1);
 }
 
+void InspectorWindow::set_paused(bool paused) {
+    if (inspection_ && inspection_->time.paused != paused) {
+        inspection_->time.paused = paused;
+        redraws_ = std::max(redraws_, 1);
+    }
+}
+
 void InspectorWindow::draw(Events* out) {
     if (redraws_ == 0 || !inspection_) {
         return;

@@ -44,6 +44,8 @@ public:
 
     // The newest inspection, to show at the next draw.
     void take(Inspection inspection);
+    // The machine paused or running again since the inspection was taken.
+    void set_paused(bool paused);
     // Draws when there is something new to show. Its buttons' requests go to
     // *out.
     void draw(Events* out);

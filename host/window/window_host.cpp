@@ -534,6 +534,7 @@ void WindowHost::show_inspector(Events* requests) {
     if (fresh) {
         inspector_->take(std::move(*fresh));
     }
+    inspector_->set_paused(state_.paused.load());
     inspector_->draw(requests);
 }
 

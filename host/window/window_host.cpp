@@ -512,12 +512,17 @@ void WindowHost::open_inspector() {
     }
     inspector_ = std::move(inspector);
     state_.inspecting.store(true);
-    SDL_RaiseWindow(window_);  // the keys stay with the picture
+    // The keys stay with the picture.
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
 }
 
 void WindowHost::close_inspector() {
     state_.inspecting.store(false);
-    inspector_.reset();
+    if (inspector_) {
+        inspector_.reset();
+        SDL_SetWindowInputFocus(window_);
+    }
     std::lock_guard lock(inspection_mutex_);
     inspection_.reset();
 }

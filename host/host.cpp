@@ -29,4 +29,9 @@ Events Host::wait(std::int64_t timeout_ns) {
     return pump();
 }
 
+void Host::sleep_precisely(std::int64_t ns) {
+    timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    nanosleep(&ts, nullptr);
+}
+
 }  // namespace host

@@ -79,6 +79,12 @@ public:
     // then return what happened. The default just sleeps.
     virtual Events wait(std::int64_t timeout_ns);
 
+    // Sleep precisely for a short time (a couple of milliseconds at most),
+    // the last stretch of a wait for an instant. The default sleeps the
+    // thread; a host whose program shares its thread with a page's event loop
+    // (the browser) yields to that loop instead of holding it.
+    virtual void sleep_precisely(std::int64_t ns);
+
     // Put the terminal or window back as it was. Safe to call twice and from
     // the exit path after a signal.
     virtual void shutdown() = 0;
@@ -104,6 +110,10 @@ public:
     // The machine is paused (true) or running again (false): a host with a
     // title or status line says so.
     virtual void set_paused(bool) {}
+    // A short message for the user (a screenshot saved): a host that owns
+    // the screen shows it over the picture for a moment. Never part of a
+    // frame, so never in a screenshot or a recording.
+    virtual void notice(std::string_view) {}
 
     // The inspector: whether it is open now, and, at each display end while
     // it is, the machine as it stands (a copy the host may keep).

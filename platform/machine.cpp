@@ -2,8 +2,6 @@
 // of each vertical retrace, the host's events and the keyboard call.
 #include "platform/machine.hpp"
 
-#include <time.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +74,7 @@ void Machine::wait_for_events(std::int64_t timeout_ns) {
 
 void Machine::sleep_precisely(std::int64_t ns) {
     check_stop();
-    timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    nanosleep(&ts, nullptr);
+    host_->sleep_precisely(ns);
 }
 
 // ---- ports -----------------------------------------------------------------

@@ -211,6 +211,7 @@ private:
     void pause_until_resumed();
     const vga::Frame& frame_on_screen();
     void save_screenshot();
+    void tell(const std::string& text);
     void print_stats();
     bool finish(bool interrupted, std::string* error);
     [[noreturn]] void leave(int status);
@@ -237,6 +238,7 @@ private:
     bool paused_ = false;
     // A frame step: pause again at this retrace (0: none).
     std::uint64_t step_until_retrace_ = 0;
+    std::string told_later_;  // lines for standard error once the host gives the terminal back
     // The text screen can only change when something is written to the
     // adapter, or when the blink counter moves a phase: otherwise the window
     // is not sent the same picture again.

@@ -35,6 +35,8 @@ bool Machine::finish(bool interrupted, std::string* error) {
         *error = console_error;
         ok = false;
     }
+    std::fputs(told_later_.c_str(), stderr);
+    told_later_.clear();
     return ok;
 }
 

@@ -178,10 +178,22 @@ void Machine::save_screenshot() {
     std::string path, error;
     if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
                                 &error)) {
-        std::fprintf(stderr, "%s: screenshot saved as %s\n", config_.program_name.c_str(),
-                     path.c_str());
+        tell("screenshot saved as " + path);
     } else {
-        std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());
+        tell(error);
+    }
+}
+
+// A line for the user on standard error, and on the host's screen for a
+// moment. While the host owns the terminal the line waits until it is given
+// back, so that it can't land in the middle of the picture.
+void Machine::tell(const std::string& text) {
+    host_->notice(text);
+    const std::string line = config_.program_name + ": " + text + "\n";
+    if (host_->holds_output()) {
+        told_later_ += line;
+    } else {
+        std::fputs(line.c_str(), stderr);
     }
 }
 

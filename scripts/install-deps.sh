@@ -19,6 +19,13 @@ if [[ "${WITH_TEST_TOOLS:-0}" == 1 ]]; then
     packages+=(xvfb xdotool imagemagick libxdamage-dev libgl1-mesa-dri mesa-utils
         tmux xterm x11-utils fonts-dejavu-core)
 fi
+# The browser build (scripts/web.sh) and its tests in a headless browser.
+if [[ "${WITH_WEB:-0}" == 1 ]]; then
+    packages+=(emscripten binaryen clang lld node-acorn chromium python3)
+    # A node and npm from elsewhere (a newer release's own package) serve as well.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 if [[ "${WITH_FUZZER:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

@@ -7,19 +7,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-WITH_TEST_TOOLS=1 WITH_FUZZER=$([[ -n "${FUZZ_RUNS:-}" ]] && echo 1 || echo 0) scripts/install-deps.sh
+WITH_TEST_TOOLS=1 WITH_WEB=1 WITH_FUZZER=$([[ -n "${FUZZ_RUNS:-}" ]] && echo 1 || echo 0) scripts/install-deps.sh
 
 # The sources as clang-format writes them: a difference names the files and
 # the command that fixes them.
 scripts/check-format.sh
 
+# The browser build, and puppeteer-core (tests/web's package-lock.json) to
+# drive its page in headless chromium.
+scripts/web.sh build
+if [[ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]]; then
+    npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+fi
+web_site=(-DVGA_WEB_SITE="$PWD/build-web/site")
+
 jobs=$(nproc)
 if [[ "${SANITIZE:-0}" == 1 ]]; then
     dir=build-sanitize
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVGA_SANITIZE=ON -DVGA_BENCH=OFF >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVGA_SANITIZE=ON -DVGA_BENCH=OFF \
+        "${web_site[@]}" >/dev/null
 else
     dir=build-test
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${web_site[@]}" >/dev/null
 fi
 ninja -C "$dir"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"

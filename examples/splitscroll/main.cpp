@@ -13,6 +13,7 @@
 // that latched the address, and both change together.
 #include "display/display.hpp"
 #include "display/program.hpp"
+#include "examples/common/mode_13h.hpp"
 #include "examples/splitscroll/splitscroll.hpp"
 
 scroll_state scroll;
@@ -106,20 +107,7 @@ int main_routine() {
         "Any Key To Start\n");
     read_key(0, 1, 0);
 
-    VIOPHYSBUF physical_buffer{};
-    physical_buffer.pBuf = 0xA0000;
-    physical_buffer.cb = 65536;
-    VIOMODEINFO mode{};
-    mode.cb = 12;  // up to and including vres
-    mode.fbType = 3;
-    mode.color = 8;
-    mode.col = 40;
-    mode.row = 25;
-    mode.hres = 320;
-    mode.vres = 200;
-    VioSetMode(&mode, 0);
-    VioGetPhysBuf(&physical_buffer, 0);
-    display.frame_buffer = DosSelToFlat(physical_buffer.asel[0] * 65536u);
+    enter_mode_13h();
 
     scroll = scroll_state{};
     planar_mode_on();  // 160-byte rows, all 64 KiB of every plane cleared

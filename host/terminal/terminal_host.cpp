@@ -82,6 +82,13 @@ constexpr int query_timeout_ms = 200;
 // The cell size assumed for pixels asked for on a terminal that does not say.
 constexpr int assumed_cell_w_px = 8, assumed_cell_h_px = 16;
 
+// How long a notice (a screenshot saved) stays on the last line.
+constexpr auto notice_time = std::chrono::seconds(2);
+
+// F1's line: the keys that work the terminal, not the program.
+constexpr char key_help[] =
+    "Alt+P pause  F12 screenshot  Ctrl+L redraw  F1 hide  the program's keys: --help";
+
 // Set by SIGWINCH, read by the host's calls.
 std::atomic<bool> window_changed{false};
 void on_sigwinch(int) {
@@ -93,6 +100,28 @@ void on_sigwinch(int) {
 bool is_redraw_key(const TermKeyKey& key) {
     return key.type == TERMKEY_TYPE_UNICODE && key.code.codepoint == 'l' &&
            (key.modifiers & TERMKEY_KEYMOD_CTRL) != 0;
+}
+
+// The keys that work the terminal while the picture is up, as in the window:
+// Alt+P pauses, F12 and Ctrl+F5 save the picture, F1 shows these keys.
+enum class HostKey { none, pause, screenshot, help };
+
+HostKey host_key(const TermKeyKey& key) {
+    const bool alt = (key.modifiers & TERMKEY_KEYMOD_ALT) != 0;
+    const bool ctrl = (key.modifiers & TERMKEY_KEYMOD_CTRL) != 0;
+    if (key.type == TERMKEY_TYPE_UNICODE && alt && !ctrl &&
+        (key.code.codepoint == 'p' || key.code.codepoint == 'P')) {
+        return HostKey::pause;
+    }
+    if (key.type == TERMKEY_TYPE_FUNCTION) {
+        if (key.code.number == 12 || (ctrl && key.code.number == 5)) {
+            return HostKey::screenshot;
+        }
+        if (key.code.number == 1 && !ctrl && !alt) {
+            return HostKey::help;
+        }
+    }
+    return HostKey::none;
 }
 
 bool same_terminal(int a, int b) {
@@ -139,6 +168,8 @@ public:
     void resume_from_signal() override;
     std::string held_output() override { return std::exchange(held_, {}); }
     const PresentLog& present_log() const override { return log_; }
+    void set_paused(bool paused) override;
+    void notice(std::string_view text) override;
 
 private:
     void restore(std::string_view then = {});
@@ -146,6 +177,7 @@ private:
     std::size_t write_bounded(std::string_view bytes);
     void read_keys(Events& out, bool input_ready);
     void notice_resize();
+    void show_message();
 
     TermKey* termkey_ = nullptr;
     std::string title_;
@@ -177,6 +209,14 @@ private:
 
     bool graphics_ = false;
     std::string held_;
+
+    // The last line: a notice for a moment, else the key help while F1 has
+    // it up, else "paused" while the machine is.
+    bool paused_ = false;
+    bool help_shown_ = false;
+    std::string notice_;
+    Clock::time_point notice_until_{};
+    std::string message_;  // what the last line shows now
 
     // A partial key sequence (a lone Escape so far) waiting for the escape delay.
     bool escape_waiting_ = false;
@@ -486,6 +526,22 @@ void TerminalHost::read_keys(Events& out, bool input_ready) {
                 picture_->redraw();  // the user's way to say the screen is spoiled
                 continue;
             }
+            if (graphics_) {
+                const HostKey host = host_key(key);
+                if (host == HostKey::pause) {
+                    out.toggle_pause = !out.toggle_pause;
+                    continue;
+                }
+                if (host == HostKey::screenshot) {
+                    out.screenshot = true;
+                    continue;
+                }
+                if (host == HostKey::help) {
+                    help_shown_ = !help_shown_;
+                    show_message();
+                    continue;
+                }
+            }
             const auto records = keys_for_termkey(key);
             out.keys.insert(out.keys.end(), records.begin(), records.end());
             continue;
@@ -520,7 +576,37 @@ Events TerminalHost::pump() {
     const bool ready = ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP));
     read_keys(out, ready);
     notice_resize();
+    if (!notice_.empty() && Clock::now() >= notice_until_) {
+        notice_.clear();
+        show_message();
+    }
     return out;
+}
+
+void TerminalHost::set_paused(bool paused) {
+    paused_ = paused;
+    show_message();
+}
+
+void TerminalHost::notice(std::string_view text) {
+    notice_ = text;
+    notice_until_ = Clock::now() + notice_time;
+    show_message();
+}
+
+void TerminalHost::show_message() {
+    std::string text;
+    if (!notice_.empty()) {
+        text = notice_;
+    } else if (help_shown_) {
+        text = key_help;
+    } else if (paused_) {
+        text = title_ + " - paused (Alt+P resumes)";
+    }
+    if (text != message_ && graphics_ && picture_) {
+        message_ = text;
+        picture_->set_message(std::move(text));
+    }
 }
 
 Events TerminalHost::wait(std::int64_t timeout_ns) {
@@ -529,7 +615,7 @@ Events TerminalHost::wait(std::int64_t timeout_ns) {
     for (;;) {
         Events out = pump();
         const auto now = Clock::now();
-        if (shut_down_.load() || !out.keys.empty() || out.hangup || now >= deadline) {
+        if (shut_down_.load() || !out.empty() || now >= deadline) {
             return out;
         }
         auto until = deadline;

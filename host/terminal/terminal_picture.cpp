@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include "host/terminal/half_cells.hpp"
@@ -57,6 +58,41 @@ void TerminalPicture::show(const vga::Frame& frame) {
 void TerminalPicture::redraw() {
     redraw_requested_.store(true);
     mailbox_.wake_drawing();
+}
+
+void TerminalPicture::set_message(std::string text) {
+    {
+        const std::lock_guard lock(message_lock_);
+        message_ = std::move(text);
+    }
+    redraw();  // the whole picture, so that a message taken away leaves nothing
+}
+
+// The message on the last row, cut to the terminal's width and with control
+// characters (a file name may hold any) shown as '?', so it can never move
+// the cursor or start an escape sequence.
+void TerminalPicture::write_message() {
+    std::string text;
+    {
+        const std::lock_guard lock(message_lock_);
+        text = message_;
+    }
+    if (text.empty() || screen_cols_ <= 0) {
+        return;
+    }
+    std::string line = " ";
+    int columns = 1;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool continuation = (c & 0xC0) == 0x80;  // UTF-8: no column of its own
+        if (!continuation && columns >= screen_cols_) {
+            break;
+        }
+        line += (c < 0x20 || c == 0x7F) ? '?' : ch;
+        columns += continuation ? 0 : 1;
+    }
+    line.append(static_cast<std::size_t>(std::max(screen_cols_ - columns, 0)), ' ');
+    out_ += "\x1b[" + std::to_string(screen_rows_) + ";1H\x1b[0;7m" + line + "\x1b[0m";
 }
 
 // The worker announces a write (writing_) before it checks cut_; silence()
@@ -182,6 +218,7 @@ void TerminalPicture::draw(const vga::Frame& frame, bool fresh, bool clear) {
             out_ += "\x1b[0m";
         }
     }
+    write_message();
     out_ += end_update;
     write_out();
 }

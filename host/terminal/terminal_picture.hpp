@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     // whole of the last frame again.
     void redraw();
 
+    // A line of text shown on the terminal's last row, over the picture, in
+    // reverse video; empty takes it away (and redraws what it covered).
+    void set_message(std::string text);
+
     // Stops all writing to the terminal: once this returns, the worker writes
     // nothing more. A write in progress stops within a few milliseconds, cut
     // short if the terminal is not taking it. Async-signal-safe: atomics and
@@ -78,6 +83,7 @@ public:
 private:
     void run();
     void draw(const vga::Frame& frame, bool fresh, bool clear);
+    void write_message();
     void write_out();
     void wait_for_write();  // async-signal-safe
 
@@ -94,6 +100,9 @@ private:
     // Any of silenced, held or stopped: what cuts a write short.
     std::atomic<bool> cut_{false};
     std::atomic<bool> started_{false};
+
+    std::mutex message_lock_;
+    std::string message_;  // guarded by message_lock_
 
     // The worker's own.
     vga::Frame current_;

@@ -173,7 +173,8 @@ done
 
 # Alt with a key at the picture (the terminal sends Escape and the key at
 # once): the PC's Alt code for the key, which the programs ignore, never an
-# Escape that would end the run. Nor is the run paused: Escape still ends it.
+# Escape that would end the run. Nor is the run paused (Alt+P, which pauses,
+# is below): Escape still ends it.
 running() { ! ended && picture_up; }
 while read -r keys; do
     what="$keys at the picture"
@@ -188,10 +189,43 @@ while read -r keys; do
     check "$what: Escape exits 0" status_is 0
     check "$what: the terminal is restored" restored
 done <<'CASES'
-M-p
 M-x
 M-Enter M-1 M-Up
 CASES
+
+# The terminal's own keys at the picture, as in the window. F1 shows them on
+# the last line and takes them away again; Alt+P pauses the whole machine,
+# the last line says so, and a key typed meanwhile is not the program's (an
+# Escape does not end the run); F12 saves the picture, says where on the last
+# line for a moment, and on standard error once the terminal is given back;
+# Alt+P resumes.
+last_line() { tm capture-pane -p -t exits | tail -n 1; }
+last_line_has() { last_line | grep -q -- "$1"; }
+last_line_lacks() { ! last_line_has "$1"; }
+mkdir -p "$work/shots"
+start plain screen-256color "--screenshot-dir '$work/shots'"
+check "host keys: a picture first" to_picture
+tm send-keys -t exits F1
+check "F1 shows the terminal's keys on the last line" wait_for last_line_has "Alt+P pause"
+tm send-keys -t exits F1
+check "F1 again takes them away" wait_for last_line_lacks "Alt+P pause"
+tm send-keys -t exits M-p
+check "Alt+P pauses, and the last line says so" wait_for last_line_has "$name - paused (Alt+P resumes)"
+tm send-keys -t exits Escape
+sleep 2
+check "a key typed at the paused machine is not the program's" running
+tm send-keys -t exits F12
+check "F12 says where the picture was saved" wait_for last_line_has "screenshot saved as $work/shots/$name-0001.png"
+check "F12 saved a PNG" test -s "$work/shots/$name-0001.png"
+check "the notice gives way to the pause again" wait_for last_line_has "paused (Alt+P resumes)"
+tm send-keys -t exits M-p
+check "Alt+P resumes" wait_for last_line_lacks "paused"
+tm send-keys -t exits Escape
+check "host keys: Escape then ends the run" wait_for ended
+check "host keys: Escape exits 0" status_is 0
+check "host keys: the terminal is restored" restored
+check "the screenshot's line follows on standard error" \
+    pane_joined_has "$name: screenshot saved as $work/shots/$name-0001.png"
 
 # A terminal that stops reading (its tmux server stopped: nobody reads the
 # pty): SIGINT ends the run within a few seconds at most (it never waits on

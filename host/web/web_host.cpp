@@ -1,0 +1,186 @@
+// The browser's host. The page (web/page.js) hands it to the module as
+// Module.page; these few calls are all that passes between them:
+//   frameReady(graphics)        a new frame: the page paints it at its next animation frame,
+//                               through web_paint() below
+//   present(rgba, w, h, graphics)  virtual clock only: every frame at its own size, for the
+//                               page's log of frames
+//   takeKey() / takeRequests()  what the user typed or asked for since the last look
+//   wait(ms), frameShown()      promises: a timeout cut short by a key, the next painting
+//   paused(on), ended()         the machine's state, for the page's buttons
+#include "host/web/web_host.hpp"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "host/key_record.hpp"
+#include "host/pc_keys.hpp"
+#include "host/web/web_picture.hpp"
+#include "host/web/web_screen.hpp"
+
+// clang-format off
+EM_JS(void, web_frame_ready, (int graphics), { Module.page.frameReady(graphics !== 0); });
+EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int graphics), {
+    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                        graphics !== 0);
+});
+EM_JS(int, web_take_key, (), { return Module.page.takeKey(); });
+EM_JS(int, web_take_requests, (), { return Module.page.takeRequests(); });
+EM_JS(void, web_paused, (int on), { Module.page.paused(on !== 0); });
+EM_JS(void, web_ended, (), { Module.page.ended(); });
+EM_ASYNC_JS(void, web_wait, (double ms), { await Module.page.wait(ms); });
+EM_ASYNC_JS(void, web_frame_shown, (), { await Module.page.frameShown(); });
+// clang-format on
+
+namespace host {
+
+namespace {
+
+// What takeKey() packs: the keys held in bits 16-17 (Held), and either a
+// named key (bit 8 set, PcKey in bits 0-7) or a character (bits 0-7).
+constexpr int named_key_bit = 0x100;
+// What takeRequests() packs.
+constexpr int request_pause = 1;
+constexpr int request_screenshot = 2;
+
+std::optional<KeyRecord> decode_key(int packed) {
+    const auto held = static_cast<Held>((packed >> 16) & 3);
+    const int value = packed & 0xFF;
+    if ((packed & named_key_bit) != 0) {
+        if (value >= static_cast<int>(PcKey::count)) {
+            return std::nullopt;
+        }
+        return key_record(static_cast<PcKey>(value), held);
+    }
+    const PcCode code = pc_code_for_char(static_cast<char>(value), held);
+    if (code == 0) {
+        return std::nullopt;
+    }
+    return key_record(code);
+}
+
+class WebHost final : public Host {
+public:
+    explicit WebHost(bool virtual_time) : virtual_(virtual_time) {}
+
+    // The console stream writes the text (the page shows it below the
+    // picture); the picture shows it on the text screen.
+    void console_write(std::string_view) override {}
+    bool begin_graphics(std::string*) override {
+        graphics_ = true;
+        return true;
+    }
+    bool shows_text() const override { return true; }
+
+    void present(const vga::Frame& frame) override {
+        screen_.take(frame);
+        log_.presented(static_cast<std::int64_t>(emscripten_get_now() * 1e6));
+        if (virtual_) {
+            // The virtual clock never waits: the page logs this frame and
+            // paints it, and takes its events, before the next one is made.
+            frame_rgba(frame, &rgba_);
+            web_present(rgba_.data(), frame.width, frame.height, graphics_ ? 1 : 0);
+            web_frame_ready(graphics_ ? 1 : 0);
+            web_frame_shown();
+        } else {
+            web_frame_ready(graphics_ ? 1 : 0);
+        }
+    }
+
+    Events pump() override {
+        Events events;
+        for (int packed = web_take_key(); packed >= 0; packed = web_take_key()) {
+            if (const auto key = decode_key(packed)) {
+                events.keys.push_back(*key);
+            }
+        }
+        const int requests = web_take_requests();
+        events.toggle_pause = (requests & request_pause) != 0;
+        events.screenshot = (requests & request_screenshot) != 0;
+        return events;
+    }
+
+    Events wait(std::int64_t timeout_ns) override {
+        web_wait(static_cast<double>(timeout_ns) / 1e6);
+        return pump();
+    }
+
+    // A browser has no precise sleep that does not hold its page: the last
+    // stretch is a yield too, and the clock reads the time on waking.
+    void sleep_precisely(std::int64_t ns) override { web_wait(static_cast<double>(ns) / 1e6); }
+
+    void set_paused(bool on) override { web_paused(on ? 1 : 0); }
+
+    void shutdown() override {
+        if (!shut_down_) {
+            shut_down_ = true;
+            web_ended();
+        }
+    }
+
+    const PresentLog& present_log() const override { return log_; }
+
+    WebScreen& screen() { return screen_; }
+    bool graphics() const { return graphics_; }
+
+private:
+    bool virtual_;
+    bool graphics_ = false;  // after the mode switch every frame is a graphics frame
+    bool shut_down_ = false;
+    std::vector<std::uint8_t> rgba_;
+    WebScreen screen_;
+    PresentLog log_;
+};
+
+WebHost* current_host = nullptr;
+std::vector<std::uint8_t> picture_rgba;
+std::array<int, 4> painted_rect{};  // x, y, width, height
+
+}  // namespace
+
+std::unique_ptr<Host> make_web_host(bool virtual_time) {
+    auto made = std::make_unique<WebHost>(virtual_time);
+    current_host = made.get();
+    return made;
+}
+
+}  // namespace host
+
+// The page's calls, at its animation frames and for its tests; safe while
+// the program waits.
+//
+// Paints the newest frame on a canvas of width x height and returns its RGBA
+// pixels, or null when nothing changed; web_painted_rect() then says which
+// rectangle (x, y, width, height) did.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_paint(int width, int height) {
+    using host::current_host;
+    if (!current_host || !current_host->screen().has_frame()) {
+        return nullptr;
+    }
+    const host::Rect r = current_host->screen().paint(width, height);
+    host::painted_rect = {r.x, r.y, r.width, r.height};
+    return r.width > 0 ? current_host->screen().canvas() : nullptr;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const int* web_painted_rect() {
+    return host::painted_rect.data();
+}
+// The newest frame at its own size, as RGBA; web_picture_size() gives
+// width << 16 | height, 0 before the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_picture() {
+    using host::current_host;
+    if (!current_host || !current_host->screen().has_frame()) {
+        return nullptr;
+    }
+    host::frame_rgba(current_host->screen().newest(), &host::picture_rgba);
+    return host::picture_rgba.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int web_picture_size() {
+    using host::current_host;
+    if (!current_host || !current_host->screen().has_frame()) {
+        return 0;
+    }
+    const vga::Frame& f = current_host->screen().newest();
+    return f.width << 16 | f.height;
+}

@@ -1,0 +1,287 @@
+// The browser build in Debian's headless chromium, as a user meets it: the
+// page loads, the banner shows (the native build's banner, pixel for pixel),
+// a key starts the program, frames advance, arrow keys move the picture
+// without scrolling the page, pause holds the machine, the screenshot button
+// downloads the picture, Escape ends the run and the page starts it again.
+// With the virtual clock and a key script in the address, every frame drawn
+// on the canvas equals the native headless build's frame (--frames-dir).
+//
+//   node page_test.js SITE_DIR WARPFIELD_BINARY TILEPAN_BINARY
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { decodePng, digest } = require('./png');
+
+const [site, warpfieldBinary, tilepanBinary] = process.argv.slice(2);
+const natives = { warpfield: warpfieldBinary, tilepan: tilepanBinary };
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+if (!site || !warpfieldBinary || !tilepanBinary) {
+  console.error('usage: node page_test.js SITE_DIR WARPFIELD_BINARY TILEPAN_BINARY');
+  process.exit(2);
+}
+
+let server;
+let origin;
+let browser;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
+
+// The site as a static web server gives it.
+function serve() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+    '.wasm': 'application/wasm' };
+  server = http.createServer((request, response) => {
+    let name = new URL(request.url, 'http://x').pathname;
+    if (name.endsWith('/')) name += 'index.html';
+    fs.readFile(path.join(site, path.normalize(name)), (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'text/plain' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    origin = `http://127.0.0.1:${server.address().port}`;
+    resolve();
+  }));
+}
+
+before(async () => {
+  await serve();
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+    args: ['--no-sandbox', '--disable-dev-shm-usage'] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function openPage(query) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${origin}/?${query}`);
+  return { page, errors };
+}
+
+async function picture(page) {
+  const p = await page.evaluate(() => vgaPage.picture());
+  if (!p) return null;
+  return { width: p.width, height: p.height, graphics: p.graphics,
+    rgba: Buffer.from(p.rgba, 'base64') };
+}
+
+async function stats(page) {
+  return page.evaluate(() => vgaPage.stats());
+}
+
+// Polls until check(page) is true.
+async function until(page, what, check, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check(page)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// The native build's frames for a key script: every displayed frame, text
+// screen and graphics, as --frames-dir writes them.
+function nativeFrames(program, script) {
+  const dir = fs.mkdtempSync(path.join(scratch, `${program}-`));
+  const run = spawnSync(natives[program],
+    ['--display', 'none', '--keys', script, '--frames-dir', path.join(dir, 'frames')],
+    { encoding: 'utf8' });
+  assert.equal(run.status, 0, `native ${program} failed: ${run.stderr}`);
+  return fs.readdirSync(path.join(dir, 'frames')).sort().map((name) => {
+    const png = decodePng(fs.readFileSync(path.join(dir, 'frames', name)));
+    return { width: png.width, height: png.height, digest: digest(png.rgba) };
+  });
+}
+
+const textWidth = 720;
+
+// Consecutive repeats taken out: the page is given the text screen when it
+// changes, the frames folder every frame.
+function changes(digests) {
+  return digests.filter((d, i) => i === 0 || d !== digests[i - 1]);
+}
+
+// Where the same picture shows dx pixels further left (the view moved right).
+function shiftLeft(before, after) {
+  const { width, height } = before;
+  for (let dx = 1; dx < width / 2; dx++) {
+    let same = true;
+    for (let y = 20; y < height - 20 && same; y += 7) {
+      for (let x = 0; x + dx < width && same; x += 3) {
+        const a = ((y * width) + x) * 4;
+        const b = ((y * width) + x + dx) * 4;
+        same = after.rgba.readUInt32LE(a) === before.rgba.readUInt32LE(b);
+      }
+    }
+    if (same) return dx;
+  }
+  return 0;
+}
+
+for (const program of ['warpfield', 'tilepan']) {
+  test(`${program}: banner, keys, pause, screenshot, Escape and again, on the real clock`,
+    async () => {
+      // The banner as the native build shows it, cursor on and off.
+      const native = nativeFrames(program, '+20 x +1');
+      const banners = new Set(native.filter((f) => f.width === textWidth).slice(-16)
+        .map((f) => f.digest));
+      const { page, errors } = await openPage(`program=${program}`);
+
+      await until(page, 'the banner', async () => {
+        const p = await picture(page);
+        return p !== null && !p.graphics && banners.has(digest(p.rgba));
+      });
+      assert.equal((await stats(page)).displayedFrames, 0, 'no graphics before a key');
+
+      // A page taller than the window: arrows and Space must not scroll it.
+      await page.evaluate(() => {
+        document.body.style.minHeight = '4000px';
+        window.scrollTo(0, 0);
+      });
+
+      // tilepan drifts right from the start, unless Left is the key that
+      // starts it (its scan code is the loop's first key): then it is at rest.
+      await page.keyboard.press(program === 'tilepan' ? 'ArrowLeft' : 'x');
+      await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+      const started = await stats(page);
+      await sleep(500);
+      const later = await stats(page);
+      assert.ok(later.displayedFrames - started.displayedFrames >= 10,
+        `frames advance: ${started.displayedFrames} then ${later.displayedFrames} after 0.5 s`);
+      assert.ok(later.loopFrames > started.loopFrames, 'the program loops');
+
+      if (program === 'tilepan') {
+        // At rest the view stands still; Right glides it right, 4 pixels a
+        // frame, so the picture moves left.
+        const still1 = await picture(page);
+        await sleep(300);
+        const still2 = await picture(page);
+        assert.ok(still1.rgba.equals(still2.rgba), 'the view stands still before a key');
+        await page.keyboard.press('ArrowRight');
+        await sleep(400);
+        const moving1 = await picture(page);
+        await sleep(200);
+        const moving2 = await picture(page);
+        assert.ok(!moving1.rgba.equals(moving2.rgba), 'Right sets the view moving');
+        assert.ok(shiftLeft(moving1, moving2) > 0, 'the picture moves left as the view glides right');
+        await page.keyboard.press('Space');
+      }
+      for (const key of ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'Space']) {
+        await page.keyboard.press(key);
+      }
+      await sleep(100);
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page did not scroll');
+
+      // Pause holds the whole machine; the screenshot then is the picture shown.
+      await page.click('#pause');
+      await until(page, 'the pause', async () => (await page.evaluate(() => vgaPage.state)) === 'paused');
+      const held = await stats(page);
+      await sleep(300);
+      assert.equal((await stats(page)).displayedFrames, held.displayedFrames, 'paused: no frames');
+      const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+      const cdp = await page.createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await page.click('#screenshot');
+      const saved = path.join(downloads, `${program}-0001.png`);
+      await until(page, saved, async () => fs.existsSync(saved));
+      const shown = await picture(page);
+      // The canvas: 4:3, and every pixel of the frame a block of its colour
+      // (the middle of each block is that pixel's colour, unblended).
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return { width: c.width, height: c.height, rgba: btoa(text) };
+      });
+      assert.ok(Math.abs(canvas.width * 3 - canvas.height * 4) <= 4, `4:3: ${canvas.width}x${canvas.height}`);
+      assert.ok(canvas.width > shown.width, 'the picture is enlarged');
+      const screenPixels = Buffer.from(canvas.rgba, 'base64');
+      // The first canvas pixel wholly inside pixel s's block, if one is.
+      const inside = (s, from, to) => {
+        const c = Math.ceil((s * to) / from);
+        return (c + 1) * from <= (s + 1) * to ? c : -1;
+      };
+      let compared = 0;
+      let unlike = 0;
+      for (let sy = 0; sy < shown.height; sy += 3) {
+        const cy = inside(sy, shown.height, canvas.height);
+        for (let sx = 0; sx < shown.width && cy >= 0; sx += 3) {
+          const cx = inside(sx, shown.width, canvas.width);
+          if (cx < 0) continue;
+          compared++;
+          if (screenPixels.readUInt32LE((cy * canvas.width + cx) * 4) !==
+              shown.rgba.readUInt32LE((sy * shown.width + sx) * 4)) unlike++;
+        }
+      }
+      assert.ok(compared > 1000, `pixels compared: ${compared}`);
+      assert.equal(unlike, 0, `each block shows its pixel (${unlike} of ${compared} do not)`);
+      const shot = decodePng(fs.readFileSync(saved));
+      assert.deepEqual([shot.width, shot.height], [shown.width, shown.height]);
+      assert.ok(shot.rgba.equals(shown.rgba), 'the download is the picture on the screen');
+      await page.click('#pause');
+      await until(page, 'the resume', async () => (await page.evaluate(() => vgaPage.state)) === 'running');
+      const resumed = (await stats(page)).displayedFrames;
+      await sleep(300);
+      assert.ok((await stats(page)).displayedFrames > resumed, 'frames advance after the pause');
+
+      await page.keyboard.press('Escape');
+      await until(page, 'the end', async () => (await page.evaluate(() => vgaPage.state)) === 'ended');
+      assert.equal(await page.$eval('#ended', (e) => e.hidden), false, 'the page says it ended');
+      await page.click('#restart');
+      await until(page, 'the banner again', async () => {
+        const p = await picture(page);
+        return (await page.evaluate(() => vgaPage.state)) === 'running' && p !== null &&
+          !p.graphics && banners.has(digest(p.rgba));
+      });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+}
+
+// Scripts with every arrow, in the address's words and the command line's.
+const scripts = {
+  warpfield: ['x+30+right+right+45+up+30+left+30+down+20+c+20', 'x +30 right right +45 up +30 left +30 down +20 c +20'],
+  tilepan: ['x+20+right+right+40+down+30+left+30+up+20+space+10', 'x +20 right right +40 down +30 left +30 up +20 space +10'],
+};
+
+for (const [program, [address, script]] of Object.entries(scripts)) {
+  test(`${program}: the virtual clock's frames are the native build's`, async () => {
+    const native = nativeFrames(program, script);
+    const { page, errors } = await openPage(`program=${program}&keys=${address}&clock=virtual`);
+    await until(page, 'the scripted run to end',
+      async () => (await page.evaluate(() => vgaPage.state)) === 'ended', 120000);
+    const drawn = await page.evaluate(() => vgaPage.frames);
+    const nativeGraphics = native.filter((f) => f.width !== textWidth).map((f) => f.digest);
+    const webGraphics = drawn.filter((f) => f.graphics).map((f) => f.digest);
+    assert.ok(nativeGraphics.length > 100, `a run of frames: ${nativeGraphics.length}`);
+    assert.deepEqual(webGraphics, nativeGraphics, 'every graphics frame, in order');
+    assert.deepEqual(changes(drawn.filter((f) => !f.graphics).map((f) => f.digest)),
+      changes(native.filter((f) => f.width === textWidth).map((f) => f.digest)),
+      'the text screen as it changed');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}

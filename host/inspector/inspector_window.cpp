@@ -144,6 +144,7 @@ void InspectorWindow::handle(const SDL_Event& event, Events* out, bool* close) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_ProcessEvent(&event);
     redraws_ = 2;
+    interacted_ = true;
 }
 
 void InspectorWindow::take(Inspection inspection) {
@@ -162,6 +163,15 @@ void InspectorWindow::draw(Events* out) {
     if (redraws_ == 0 || !inspection_) {
         return;
     }
+    // New frames come 60 or 70 times a second; the inspector shows the
+    // newest at most every 100 ms unless its user is working it. A frame
+    // that comes meanwhile is drawn with the next.
+    const auto now = std::chrono::steady_clock::now();
+    if (!interacted_ && now - last_draw_ < std::chrono::milliseconds(100)) {
+        return;
+    }
+    interacted_ = false;
+    last_draw_ = now;
     --redraws_;
     std::lock_guard lock(imgui_mutex());
     ImGui::SetCurrentContext(context_);

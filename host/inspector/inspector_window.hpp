@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,7 +61,9 @@ private:
     std::uint32_t id_ = 0;
     unsigned long x_window_ = 0;
     std::unique_ptr<Inspection> inspection_;
-    int redraws_ = 2;  // frames to draw: ImGui settles a layout over two
+    int redraws_ = 2;          // frames to draw: ImGui settles a layout over two
+    bool interacted_ = false;  // the user's events since the last draw
+    std::chrono::steady_clock::time_point last_draw_{};
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "display/display.hpp"
 #include "display/runtime.hpp"
@@ -87,6 +88,29 @@ Box find_colour(const RgbPicture& p, int x, int y, int w, int h, std::uint8_t r,
         }
     }
     return box;
+}
+
+std::string compare_inspector_golden(const std::string& name, const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path reference = fs::path(GOLDEN_DIR) / (name + ".png");
+    std::error_code ec;
+    if (!fs::exists(reference)) {
+        fs::copy_file(path, reference, ec);
+        return "no reference " + reference.string() +
+               ": written from this run; look at it and "
+               "commit it";
+    }
+    RgbPicture want, got;
+    std::string error;
+    if (!read_rgb_png(reference.string(), &want, &error) || !read_rgb_png(path, &got, &error)) {
+        return error;
+    }
+    if (want.width == got.width && want.height == got.height && want.rgb == got.rgb) {
+        return "";
+    }
+    const fs::path actual = fs::path(GOLDEN_DIR) / (name + "-actual.png");
+    fs::copy_file(path, actual, fs::copy_options::overwrite_existing, ec);
+    return "differs from " + reference.string() + "; this run's picture is " + actual.string();
 }
 
 }  // namespace test_support

@@ -34,4 +34,10 @@ struct Box {
 Box find_colour(const RgbPicture& picture, int x, int y, int w, int h, std::uint8_t r,
                 std::uint8_t g, std::uint8_t b);
 
+// The inspector picture at `path` against the blessed tests/golden/NAME.png,
+// pixel for pixel. Empty when they match; else what differs, with the
+// picture left as NAME-actual.png beside the reference. A missing reference
+// is written from it and the comparison fails (tests/support/golden.hpp).
+std::string compare_inspector_golden(const std::string& name, const std::string& path);
+
 }  // namespace test_support

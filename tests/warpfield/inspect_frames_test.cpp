@@ -87,6 +87,9 @@ TEST(InspectFrames, OutlinesFollowTheStartAddressAndTheDrawnPage) {
         }
     }
     EXPECT_GE(flips, 8);
+    EXPECT_EQ(test_support::compare_inspector_golden("warpfield-inspector",
+                                                     (dir / "000014.png").string()),
+              "");
     fs::remove_all(dir);
 }
 

@@ -22,6 +22,11 @@ include(GNUInstallDirs)
 # SOURCE_DATE_EPOCH, when set, fixes the manual pages' date (reproducible builds).
 string(TIMESTAMP vga_man_date "%Y-%m-%d" UTC)
 set(vga_icon_sizes 16 22 24 32 48 64 128 256)
+# Where the programs are installed, under the prefix. Debian's policy puts the programs of the
+# games section, demos among them, in /usr/games (on every user's PATH); an install into a home
+# folder may want bin instead.
+set(VGA_PROGRAM_DIR games CACHE STRING
+    "Where the programs are installed under the prefix: games (Debian's place for them) or bin")
 
 function(add_vga_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "ICON_KEYS" "ICON_AREA")
@@ -95,7 +100,7 @@ function(_vga_program_system_files program keys x y width height)
         VERBATIM)
     add_custom_target(${program}_system_files ALL DEPENDS ${man} ${completion} ${icons})
 
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${VGA_PROGRAM_DIR})
     install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
     install(FILES ${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -40,9 +40,15 @@ std::vector<std::string> value_completion(const Entry& option, const std::string
         return {"compopt -o filenames 2>/dev/null", to_reply + "compgen -d -- \"$cur\")"};
     }
     if (value.rfind("FILE", 0) == 0) {
+        // FILE.gif: names ending .gif; FILE.mp4|.webm: any of those (an extglob pattern, which
+        // bash-completion turns on).
         const auto dot = value.find('.');
-        const std::string filter =
-            dot == std::string::npos ? "" : " -X '!*" + value.substr(dot) + "'";
+        std::string filter;
+        if (dot != std::string::npos) {
+            const std::string endings = value.substr(dot);
+            filter = endings.find('|') == std::string::npos ? " -X '!*" + endings + "'"
+                                                            : " -X '!*@(" + endings + ")'";
+        }
         return {"compopt -o filenames 2>/dev/null",
                 to_reply + "compgen -f" + filter + " -- \"$cur\"; compgen -d -- \"$cur\")"};
     }

@@ -55,7 +55,8 @@ bool split_option_term(const std::string& term, Entry* entry, std::string* error
             return false;
         }
     }
-    if (entry->value.find('|') != std::string::npos) {
+    // "a|b|c" lists choices; "FILE.mp4|.webm" is a file with one of those extensions.
+    if (entry->value.find('|') != std::string::npos && !starts_with(entry->value, "FILE")) {
         std::size_t start = 0;
         while (start <= entry->value.size()) {
             const auto bar = entry->value.find('|', start);
@@ -162,6 +163,11 @@ bool parse_help(const std::string& text, HelpText* help, std::string* error) {
             const std::vector<std::string> body(block.begin() + 1, block.end());
             if (starts_with(body[0], "  -")) {
                 if (!parse_table(body, &help->options, error)) {
+                    return false;
+                }
+            } else if (first == "Environment:" || first == "Files:") {
+                if (!parse_table(body, first == "Files:" ? &help->files : &help->environment,
+                                 error)) {
                     return false;
                 }
             } else if (first == "Examples:") {

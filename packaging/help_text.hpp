@@ -11,6 +11,10 @@
 //   Examples:                       a titled block of indented lines: the examples, or, when
 //     command                       they start with '-', options grouped under a heading
 //   Exit status: text               the exit status paragraph
+//   Environment:                    titled tables of the variables read and the files used:
+//     NAME   text                   entries indented by two, as in an option table
+//   Files:
+//     PATH   text
 #pragma once
 
 #include <string>
@@ -35,6 +39,8 @@ struct HelpText {
     std::vector<std::string> notes;     // paragraphs after the options
     std::vector<std::string> examples;  // the lines of the "Examples:" block, unindented
     std::string exit_status;            // the text after "Exit status:"
+    std::vector<Entry> environment;     // the "Environment:" table: variables and their use
+    std::vector<Entry> files;           // the "Files:" table: paths and what they hold
 };
 
 // Returns false, with *error naming the line at fault, when the text is not in the layout above.

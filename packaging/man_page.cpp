@@ -225,6 +225,14 @@ std::string man_page(const HelpText& help, const std::vector<ManSection>& extras
     if (!help.exit_status.empty()) {
         out << ".SH EXIT STATUS\n" << roff_escape(help.exit_status) << "\n";
     }
+    if (!help.environment.empty()) {
+        out << ".SH ENVIRONMENT\n";
+        write_table(out, help.environment);
+    }
+    if (!help.files.empty()) {
+        out << ".SH FILES\n";
+        write_table(out, help.files);
+    }
     if (!help.examples.empty()) {
         out << ".SH EXAMPLES\n.nf\n.RS 4\n";
         for (const auto& example : help.examples) {

@@ -26,7 +26,7 @@ bool parse_man_extras(const std::string& text, std::vector<ManSection>* sections
                       std::string* error);
 
 // The page: NAME, SYNOPSIS, DESCRIPTION (the extra text's, then the help's own paragraphs),
-// OPTIONS, the extra sections, EXIT STATUS, EXAMPLES, and SEE ALSO last.
+// OPTIONS, the extra sections, EXIT STATUS, ENVIRONMENT, FILES, EXAMPLES, and SEE ALSO last.
 std::string man_page(const HelpText& help, const std::vector<ManSection>& extras,
                      const std::string& version, const std::string& date);
 

@@ -1,8 +1,12 @@
 // Key scripts read from --keys: words to key records and pauses.
 #include "platform/key_script.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -13,70 +17,240 @@ namespace platform {
 
 namespace {
 
-// The words for keys that type no character; their codes are the PC's.
-constexpr std::array<std::pair<std::string_view, host::PcKey>, 13> named_keys = {{
-    {"esc", host::PcKey::escape},
-    {"space", host::PcKey::space},
-    {"enter", host::PcKey::enter},
-    {"tab", host::PcKey::tab},
-    {"backspace", host::PcKey::backspace},
-    {"up", host::PcKey::up},
-    {"down", host::PcKey::down},
-    {"left", host::PcKey::left},
-    {"right", host::PcKey::right},
-    {"kp-up", host::PcKey::kp_up},
-    {"kp-down", host::PcKey::kp_down},
-    {"kp-left", host::PcKey::kp_left},
-    {"kp-right", host::PcKey::kp_right},
+using host::PcKey;
+
+// The words for keys that type no character; their codes are the PC's. The first thirteen are
+// the ones --help lists by name; the function keys and the grey block follow.
+constexpr std::array<std::pair<std::string_view, PcKey>, 31> named_keys = {{
+    {"esc", PcKey::escape},
+    {"space", PcKey::space},
+    {"enter", PcKey::enter},
+    {"tab", PcKey::tab},
+    {"backspace", PcKey::backspace},
+    {"up", PcKey::up},
+    {"down", PcKey::down},
+    {"left", PcKey::left},
+    {"right", PcKey::right},
+    {"kp-up", PcKey::kp_up},
+    {"kp-down", PcKey::kp_down},
+    {"kp-left", PcKey::kp_left},
+    {"kp-right", PcKey::kp_right},
+    {"f1", PcKey::f1},
+    {"f2", PcKey::f2},
+    {"f3", PcKey::f3},
+    {"f4", PcKey::f4},
+    {"f5", PcKey::f5},
+    {"f6", PcKey::f6},
+    {"f7", PcKey::f7},
+    {"f8", PcKey::f8},
+    {"f9", PcKey::f9},
+    {"f10", PcKey::f10},
+    {"f11", PcKey::f11},
+    {"f12", PcKey::f12},
+    {"insert", PcKey::insert},
+    {"delete", PcKey::del},
+    {"home", PcKey::home},
+    {"end", PcKey::end},
+    {"page-up", PcKey::page_up},
+    {"page-down", PcKey::page_down},
 }};
+
+// Other spellings of the same keys, as other programs write them.
+constexpr std::array<std::pair<std::string_view, PcKey>, 4> other_spellings = {{
+    {"escape", PcKey::escape},
+    {"return", PcKey::enter},
+    {"pgup", PcKey::page_up},
+    {"pgdn", PcKey::page_down},
+}};
+
+constexpr std::array<std::pair<std::string_view, host::Held>, 3> held_prefixes = {{
+    {"ctrl-", host::Held::ctrl},
+    {"alt-", host::Held::alt},
+    {"shift-", host::Held::shift},
+}};
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+std::optional<PcKey> named_key(const std::string& lower_word) {
+    for (const auto& [name, key] : named_keys) {
+        if (lower_word == name) {
+            return key;
+        }
+    }
+    for (const auto& [name, key] : other_spellings) {
+        if (lower_word == name) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+// Every word a script takes, for "did you mean".
+std::vector<std::string> known_words() {
+    std::vector<std::string> words;
+    for (const auto& [name, key] : named_keys) {
+        words.emplace_back(name);
+    }
+    for (const auto& [name, key] : other_spellings) {
+        words.emplace_back(name);
+    }
+    return words;
+}
+
+// A pause "+N", or one key (with a held key before it). `where` says where the word is in an
+// error: " in the key script", " in keys.txt line 3".
+bool parse_word(const std::string& word, const std::string& where, KeyScript* script,
+                std::string* error) {
+    if (word.size() == 1 && word[0] > 0x20 && word[0] < 0x7F) {
+        script->steps.emplace_back(host::key_for_char(word[0]));
+        return true;
+    }
+    if (word.size() > 1 && word[0] == '+') {
+        std::uint64_t n = 0;
+        const char* first = word.data() + 1;
+        const char* last = word.data() + word.size();
+        const auto [end, ec] = std::from_chars(first, last, n);
+        if (ec != std::errc{} || end != last) {
+            *error = "bad pause '" + shown(word) + "'" + where +
+                     ": write +N with N a whole number of frames";
+            return false;
+        }
+        script->steps.emplace_back(Pause{n});
+        return true;
+    }
+    host::Held held = host::Held::none;
+    std::string key_word = word;
+    std::string prefix;
+    for (const auto& [p, h] : held_prefixes) {
+        if (word.size() > p.size() && lower(word.substr(0, p.size())) == p) {
+            held = h;
+            prefix = p;
+            key_word = word.substr(p.size());
+            break;
+        }
+    }
+    host::PcCode code = 0;
+    bool known = false;
+    if (key_word.size() == 1 && key_word[0] > 0x20 && key_word[0] < 0x7F && !prefix.empty()) {
+        // A letter with Ctrl or Alt is the same key in either case, as on the keyboard.
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(key_word[0])));
+        code = host::pc_code_for_char(c, held);
+        known = host::pc_code_for_char(c) != 0;
+    } else if (const auto key = named_key(lower(key_word))) {
+        code = host::pc_code(*key, held);
+        known = true;
+    }
+    if (known && code == 0) {
+        *error = "'" + shown(word) + "'" + where +
+                 " is no key on a PC (its BIOS gives no code for it): leave it out";
+        return false;
+    }
+    if (!known) {
+        std::string near = nearest_word(key_word, known_words());
+        *error = "unknown key '" + shown(word) + "'" + where;
+        if (!near.empty()) {
+            *error += ": did you mean '" + prefix + near + "'?";
+        } else {
+            *error += ": use one printable character, " + key_names() +
+                      ", ctrl-X, alt-X or shift-X for a key X, or +N";
+        }
+        return false;
+    }
+    script->steps.emplace_back(host::key_record(code));
+    return true;
+}
+
+// The words of one line, or of the whole script. In a file a word that starts with '#' starts a
+// comment, which runs to the end of its line.
+bool parse_words(const std::string& text, const std::string& where, bool comments,
+                 KeyScript* script, std::string* error) {
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        if (comments && word[0] == '#') {
+            return true;
+        }
+        if (!parse_word(word, where, script, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parse_file(const std::string& path, KeyScript* script, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read the key script '" + shown(path) +
+                 "': name a readable file after @ (--keys @keys.txt)";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = " in " + shown(path) + " line " + std::to_string(number);
+        if (!parse_words(line, where, true, script, error)) {
+            return false;
+        }
+    }
+    if (in.bad()) {
+        *error = "cannot read the key script '" + shown(path) + "' to its end";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 std::string key_names() {
     std::string out;
-    for (const auto& [name, key] : named_keys) {
-        out += (out.empty() ? "" : ", ") + std::string(name);
+    for (std::size_t i = 0; i < 13; ++i) {
+        out += (out.empty() ? "" : ", ") + std::string(named_keys[i].first);
     }
-    return out;
+    return out + ", f1 to f12, insert, delete, home, end, page-up, page-down";
+}
+
+std::string nearest_word(const std::string& word, const std::vector<std::string>& known) {
+    const std::string w = lower(word);
+    std::string best;
+    std::size_t best_distance = w.size() <= 4 ? 2 : 3;  // one more than allowed
+    for (const std::string& candidate : known) {
+        // Levenshtein distance, with a swap of two neighbours counted as one edit.
+        const std::string& c = candidate;
+        std::vector<std::vector<std::size_t>> d(w.size() + 1,
+                                                std::vector<std::size_t>(c.size() + 1));
+        for (std::size_t i = 0; i <= w.size(); ++i) {
+            d[i][0] = i;
+        }
+        for (std::size_t j = 0; j <= c.size(); ++j) {
+            d[0][j] = j;
+        }
+        for (std::size_t i = 1; i <= w.size(); ++i) {
+            for (std::size_t j = 1; j <= c.size(); ++j) {
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                    d[i - 1][j - 1] + (w[i - 1] == c[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && w[i - 1] == c[j - 2] && w[i - 2] == c[j - 1]) {
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                }
+            }
+        }
+        if (d[w.size()][c.size()] < best_distance) {
+            best_distance = d[w.size()][c.size()];
+            best = candidate;
+        }
+    }
+    return best;
 }
 
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
     script->steps.clear();
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        if (word.size() == 1 && word[0] > 0x20 && word[0] < 0x7F) {
-            script->steps.emplace_back(host::key_for_char(word[0]));
-            continue;
-        }
-        if (word.size() > 1 && word[0] == '+') {
-            std::uint64_t n = 0;
-            const char* first = word.data() + 1;
-            const char* last = word.data() + word.size();
-            const auto [end, ec] = std::from_chars(first, last, n);
-            if (ec != std::errc{} || end != last) {
-                *error = "bad pause '" + shown(word) +
-                         "' in key script: write +N with N a whole number of frames";
-                return false;
-            }
-            script->steps.emplace_back(Pause{n});
-            continue;
-        }
-        bool found = false;
-        for (const auto& [name, key] : named_keys) {
-            if (word == name) {
-                script->steps.emplace_back(host::key_record(host::pc_code(key)));
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            *error = "unknown key '" + shown(word) +
-                     "' in key script: use one printable character, " + key_names() + " or +N";
-            return false;
-        }
+    if (text.size() > 1 && text[0] == '@') {
+        return parse_file(text.substr(1), script, error);
     }
-    return true;
+    return parse_words(text, " in the key script", false, script, error);
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
-// Key scripts: words separated by spaces. A word is a key (one printable
-// character, or esc, space, enter, tab, backspace, up, down, left, right,
-// kp-up, kp-down, kp-left, kp-right) or a pause +N: N vertical retraces pass
-// before the next words are typed.
+// Key scripts: words separated by spaces (or lines, in a file). A word is a key (one printable
+// character, or esc, space, enter, tab, backspace, up, down, left, right, kp-up ..., f1 to f12,
+// home, end, ...), a key with one held key before it (ctrl-x, alt-f4, shift-tab), or a pause +N:
+// N vertical retraces pass before the next words are typed. Key names are read in any case; a
+// one-character word is that character, so "M" and "m" differ. "@FILE" as the whole script
+// reads the script from FILE, where '#' starts a comment that runs to the end of its line.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,13 @@ struct KeyScript {
 // The named keys a script may type, as a list: "esc, space, ..., kp-right".
 std::string key_names();
 
-// On a bad word, returns false and sets *error to a line naming it.
+// On a bad word, returns false and sets *error to a line naming it (and the nearest word a
+// script takes, when one is near). "@FILE" reads the script from FILE.
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error);
+
+// The word of `known` nearest to `word` (case aside) when it is near enough to be a slip of
+// the keyboard: at most one edit for words of up to four letters, two for longer ones.
+// Empty when none is.
+std::string nearest_word(const std::string& word, const std::vector<std::string>& known);
 
 }  // namespace platform

@@ -54,7 +54,10 @@ const std::vector<OptionRow>& option_table() {
              .placeholder = "SCRIPT",
              .text = "type these keys, in order: words separated by spaces, each one printable "
                      "character, or " +
-                     key_names() + ", or +N to let N frames pass first",
+                     key_names() +
+                     " (names in any case), or a key after ctrl- alt- or shift- (ctrl-x, "
+                     "alt-f4), or +N to let N frames pass first; @FILE reads the words from FILE "
+                     "('#' starts a comment there)",
              .store = [](Options& o, const OptionValue& v) { o.keys = v.script; }},
             {.name = "--frames",
              .kind = ValueKind::count,
@@ -123,8 +126,9 @@ const std::vector<OptionRow>& option_table() {
              .choices = {choice("truecolor", C::truecolor), choice("256", C::indexed_256),
                          choice("16", C::indexed_16), choice("8", C::indexed_8),
                          choice("none", C::none)},
+             .synonyms = {choice("full", C::truecolor)},
              .noun = "colour count",
-             .text = "the colours to draw with",
+             .text = "the colours to draw with (chafa's full is taken for truecolor)",
              .default_text = "what COLORTERM, TERM and the terminal database say the terminal has",
              .group = OptionGroup::terminal,
              .store = [](Options& o, const OptionValue& v) { o.colours = C(v.choice); }},
@@ -132,9 +136,11 @@ const std::vector<OptionRow>& option_table() {
              .kind = ValueKind::choice,
              .choices = {choice("auto", P::automatic), choice("cells", P::cells),
                          choice("sixel", P::sixel), choice("kitty", P::kitty)},
+             .synonyms = {choice("symbols", P::cells), choice("sixels", P::sixel)},
              .noun = "picture kind",
              .text = "cells: two pixels a character cell; sixel or kitty: real pixels through that "
-                     "graphics protocol (auto: a protocol the terminal says it speaks, else cells)",
+                     "graphics protocol (auto: a protocol the terminal says it speaks, else cells; "
+                     "chafa's symbols and sixels are taken for cells and sixel)",
              .group = OptionGroup::terminal,
              .store = [](Options& o, const OptionValue& v) { o.pixels = P(v.choice); }},
             {.name = "--help",

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/settings.hpp"
 #include "platform/shown.hpp"
 
 namespace platform {
@@ -39,6 +40,35 @@ std::string choices_phrase(const OptionRow& row) {
     return out;
 }
 
+// The extensions a path row's placeholder requires: "FILE.gif" gives .gif, "FILE.mp4|.webm"
+// gives .mp4 and .webm; none for "DIR" or "FILE".
+std::vector<std::string> path_extensions(const OptionRow& row) {
+    std::vector<std::string> out;
+    const std::string_view p = row.placeholder;
+    const auto dot = p.find('.');
+    if (dot == std::string_view::npos) {
+        return out;
+    }
+    std::size_t start = dot;
+    while (start < p.size()) {
+        const auto bar = p.find('|', start);
+        const auto end = bar == std::string_view::npos ? p.size() : bar;
+        out.emplace_back(p.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// ".gif", ".mp4 or .webm", ".gif, .mp4 or .webm".
+std::string either(const std::vector<std::string>& words) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        out += i == 0 ? "" : i + 1 == words.size() ? " or " : ", ";
+        out += words[i];
+    }
+    return out;
+}
+
 // The one value check: empty when `value` suits the row, with *out filled; else the error line.
 std::string check_value(const OptionRow& row, const std::string& value, OptionValue* out) {
     const std::string name(row.name);
@@ -46,12 +76,17 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
     switch (row.kind) {
         case ValueKind::none:
             break;
-        case ValueKind::choice:
-            if (const Choice* c = find_choice(row.choices, value)) {
+        case ValueKind::choice: {
+            const Choice* c = find_choice(row.choices, value);
+            if (c == nullptr) {
+                c = find_choice(row.synonyms, value);
+            }
+            if (c != nullptr) {
                 out->choice = c->code;
                 return "";
             }
             return "unknown " + noun + " '" + shown(value) + "': use " + choices_phrase(row);
+        }
         case ValueKind::count: {
             std::uint64_t n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -66,11 +101,14 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
                         : "from " + std::to_string(row.min) + " to " + std::to_string(row.max));
         }
         case ValueKind::path: {
-            const auto dot = row.placeholder.find('.');
-            if (dot != std::string_view::npos && !ends_with(value, row.placeholder.substr(dot))) {
-                return noun + " '" + shown(value) + "' must be a " +
-                       std::string(row.placeholder.substr(dot)) + " file: " + name + " " +
-                       std::string(row.placeholder);
+            const std::vector<std::string> extensions = path_extensions(row);
+            bool fits = extensions.empty();
+            for (const std::string& e : extensions) {
+                fits = fits || ends_with(value, e);
+            }
+            if (!fits) {
+                return noun + " '" + shown(value) + "' must be a " + either(extensions) +
+                       " file: " + name + " " + std::string(row.placeholder);
             }
             out->path = value;
             return "";
@@ -82,15 +120,6 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
         }
     }
     return "";
-}
-
-const OptionRow* find_row(const std::string& name) {
-    for (const OptionRow& row : option_table()) {
-        if (name == row.name || (!row.short_name.empty() && name == row.short_name)) {
-            return &row;
-        }
-    }
-    return nullptr;
 }
 
 // Words filled greedily into lines of `width` columns; a word longer than a line has one of its
@@ -146,6 +175,15 @@ constexpr GroupLayout groups[] = {
 
 }  // namespace
 
+const OptionRow* find_option(const std::string& name) {
+    for (const OptionRow& row : option_table()) {
+        if (name == row.name || (!row.short_name.empty() && name == row.short_name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 std::string value_words(const OptionRow& row) {
     if (row.kind != ValueKind::choice) {
         return std::string(row.placeholder);
@@ -176,9 +214,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             has_value = true;
         }
-        const OptionRow* row = find_row(name);
+        const OptionRow* row = find_option(name);
         if (row == nullptr) {
-            r.error = "unknown option '" + shown(args[i]) + "': see --help";
+            std::vector<std::string> names;
+            for (const OptionRow& known : option_table()) {
+                names.emplace_back(known.name);
+            }
+            const std::string near = name.rfind("--", 0) == 0 ? nearest_word(name, names) : "";
+            r.error = "unknown option '" + shown(args[i]) +
+                      "': " + (near.empty() ? "see --help" : "did you mean " + near + "?");
             return r;
         }
         if (row->kind == ValueKind::none) {
@@ -200,6 +244,30 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         }
         OptionValue checked;
         r.error = check_value(*row, value, &checked);
+        if (!r.error.empty() && row->output) {
+            // Outputs that share the option ("--record" for a GIF and for a video): the
+            // extension chooses.
+            std::vector<std::string> extensions;
+            std::string forms;
+            for (const OptionRow& other : option_table()) {
+                if (other.name != row->name || !other.output) {
+                    continue;
+                }
+                if (check_value(other, value, &checked).empty()) {
+                    row = &other;
+                    r.error.clear();
+                    break;
+                }
+                const auto more = path_extensions(other);
+                extensions.insert(extensions.end(), more.begin(), more.end());
+                forms +=
+                    (forms.empty() ? "" : " or ") + name + " " + std::string(other.placeholder);
+            }
+            if (!r.error.empty() && extensions.size() > path_extensions(*row).size()) {
+                r.error = std::string(row->noun) + " '" + shown(value) + "' must be a " +
+                          either(extensions) + " file: " + forms;
+            }
+        }
         if (!r.error.empty()) {
             return r;
         }
@@ -267,7 +335,43 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            " --display none --keys 'space +100 right +100' --record run.gif\n"
            "\n"
            "Exit status: 0 after Escape or a closed window, 1 when the display or an\n"
-           "output file fails, 2 for a bad command line, 128+N on signal N.\n";
+           "output file fails, 2 for a bad command line, 128+N on signal N.\n"
+           "\n"
+           "Environment:\n" +
+           table_entry("DISPLAY", "the X display: when it is set, --display auto opens a window") +
+           table_entry("TERM",
+                       "in a terminal: its kind, which says the colours and graphics it has "
+                       "(with the terminal database)") +
+           table_entry("COLORTERM",
+                       "in a terminal: truecolor or 24bit says it shows 24-bit colour") +
+           table_entry("XDG_CONFIG_HOME", "the folder the settings file is in (below)") +
+           table_entry(
+               "VGA_DEMOS_RENDERER",
+               "the window's renderer when --renderer is not given: auto, gpu or software") +
+           "\n"
+           "Files:\n" +
+           table_entry(settings_path_shown,
+                       "settings read before the command line, which overrides them: one "
+                       "'option = value' a line, with the options' names less their dashes "
+                       "(scale = 2, renderer = software; a flag alone, as fullscreen); "
+                       "'[tilepan]' starts lines for that program alone and '[all]' lines for "
+                       "every program; '#' starts a comment line. Without XDG_CONFIG_HOME: "
+                       "~/.config/warpfield-tilepan/settings") +
+           table_entry(std::string(licence_file),
+                       "the licences: MIT for the programs, CC BY-SA 4.0 for the VGA "
+                       "font's glyphs (installed with the Debian package)");
+}
+
+std::string version_text(const std::string& program) {
+    return program + " " + VGA_DEMOS_VERSION +
+           "\n"
+           "Copyright (c) 2026 The warpfield and tilepan developers, under the MIT licence.\n"
+           "The VGA font's glyphs: the IBM VGA 8x16 character set of The Ultimate Oldschool\n"
+           "PC Font Pack, copyright 2015-2016 VileR (https://int10h.org/oldschool-pc-fonts/),\n"
+           "as Debian's fonts-pc ships it, under the Creative Commons Attribution-ShareAlike\n"
+           "4.0 International licence (https://creativecommons.org/licenses/by-sa/4.0/).\n"
+           "The licence texts: " +
+           std::string(licence_file) + "\n";
 }
 
 }  // namespace platform

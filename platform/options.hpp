@@ -74,6 +74,9 @@ struct OptionRow {
     // "N", "FILE.gif", "DIR", "SCRIPT"; a choice shows its words instead.
     std::string_view placeholder = {};
     std::vector<Choice> choices = {};
+    // Other spellings taken for the same choices (chafa's "full" for "truecolor"); --help
+    // names them in the text, and completion offers the choices only.
+    std::vector<Choice> synonyms = {};
     std::string_view noun = {};          // a bad value's name in errors: "display", "frame count"
     std::uint64_t min = 0, max = 0;      // a count's bounds; max 0: none
     std::string text = {};               // what --help says, one line; the layout wraps it
@@ -87,6 +90,8 @@ struct OptionRow {
 const std::vector<OptionRow>& option_table();
 // The renderer's words, for --renderer and VGA_DEMOS_RENDERER.
 const std::vector<Choice>& renderer_words();
+// The row of an option by its name ("--scale", "-h"), or nullptr.
+const OptionRow* find_option(const std::string& name);
 // "auto|window|terminal|none" for a choice, else the placeholder; empty for a flag.
 std::string value_words(const OptionRow& row);
 
@@ -104,5 +109,9 @@ bool parse_renderer(const std::string& word, host::Renderer* renderer);
 inline constexpr std::size_t help_line_width = 79;
 inline constexpr std::size_t help_text_column = 21;
 std::string usage_text(const std::string& program, const std::string& summary);
+// --version: the version, the copyright and the licences, the font's credit among them.
+std::string version_text(const std::string& program);
+// Where the Debian package puts the licence texts.
+inline constexpr std::string_view licence_file = "/usr/share/doc/warpfield-tilepan/copyright";
 
 }  // namespace platform

@@ -19,6 +19,10 @@ const std::array<OutputKind, output_count>& output_kinds() {
         {Output::record, "--record", "FILE.gif", "recording",
          "record the run as an animated GIF at the emulated speed", OutputShape::file, true,
          make<GifSink>},
+        {Output::video, "--record", "FILE.mp4|.webm|.mkv", "recording",
+         "record the run as a video, one video frame for every emulated frame at the exact "
+         "refresh rate: H.264 in .mp4, VP9 in .webm, FFV1 (lossless) in .mkv",
+         OutputShape::file, true, make<VideoSink>},
         {Output::frames_dir, "--frames-dir", "DIR", "",
          "write every displayed frame as DIR/000001.png, ...", OutputShape::folder, true,
          make<FramesDirSink>},

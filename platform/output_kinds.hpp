@@ -17,8 +17,8 @@ class Sink;
 
 // The outputs, in the order they are opened and finished (the trace last: it
 // records what the others cost). The index of a kind's row.
-enum class Output : std::size_t { record, frames_dir, inspect_frames, screenshot, trace_io };
-inline constexpr std::size_t output_count = 5;
+enum class Output : std::size_t { record, video, frames_dir, inspect_frames, screenshot, trace_io };
+inline constexpr std::size_t output_count = 6;
 
 enum class OutputShape {
     file,       // one file, written under a temporary name and renamed into place
@@ -28,10 +28,12 @@ enum class OutputShape {
 
 struct OutputKind {
     Output id;
-    std::string_view option;       // "--record"
-    std::string_view placeholder;  // "FILE.gif": a file's extension is required
-    std::string_view noun;         // what errors call the value: "recording"
-    std::string_view help;         // what --help says
+    std::string_view option;  // "--record"
+    // "FILE.gif": a file's extension is required; "FILE.mp4|.webm|.mkv": one of them. Two kinds
+    // may share an option: the extension chooses between them.
+    std::string_view placeholder;
+    std::string_view noun;  // what errors call the value: "recording"
+    std::string_view help;  // what --help says
     OutputShape shape;
     bool pictures;  // takes frames (not only port calls): frames are scanned out for it
     std::unique_ptr<Sink> (*make)();

@@ -76,6 +76,71 @@ std::string GifSink::kept() const {
     return finished_ ? path_ + " (" + std::to_string(recorder_.frames_written()) + " frames)" : "";
 }
 
+// ---- video --------------------------------------------------------------------
+
+bool VideoSink::open(const std::string& path, std::string* error) {
+    path_ = path;
+    return encoder_.open(path, error);
+}
+
+bool VideoSink::frame(const vga::Frame& frame, std::string* error) {
+    if (started_) {
+        return encode(frame, error);
+    }
+    held_.push_back(frame);
+    if (frame.time_ps - held_.front().time_ps < 1'000'000'000'000) {
+        return true;
+    }
+    return start(error);
+}
+
+// The video's shape from the newest frame held, then every frame held.
+bool VideoSink::start(std::string* error) {
+    started_ = true;
+    const vga::Frame& newest = held_.back();
+    bool ok = encoder_.begin(newest.width, newest.height, newest.dot_clock_hz, newest.frame_dots,
+                             error);  // the rate: dot clock over a frame's dots
+    for (const vga::Frame& f : held_) {
+        ok = ok && encode(f, error);
+    }
+    held_.clear();
+    held_.shrink_to_fit();
+    return ok;
+}
+
+bool VideoSink::encode(const vga::Frame& frame, std::string* error) {
+    rgb_.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
+    std::uint8_t* out = rgb_.data();
+    for (int y = 0; y < frame.height; ++y) {
+        const auto& palette = frame.row_palette(y);
+        for (int x = 0; x < frame.width; ++x) {
+            const vga::Rgb c = palette[frame.at(x, y)];
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+        }
+    }
+    return encoder_.add({frame.width, frame.height, rgb_.data()}, error);
+}
+
+bool VideoSink::finish(std::int64_t, std::string* error) {
+    if (!started_ && !held_.empty() && !start(error)) {
+        return false;
+    }
+    finished_ = encoder_.close(error);
+    return finished_;
+}
+
+void VideoSink::abort() {
+    if (!finished_) {
+        encoder_.discard_file();
+    }
+}
+
+std::string VideoSink::kept() const {
+    return finished_ ? path_ + " (" + std::to_string(encoder_.frames_written()) + " frames)" : "";
+}
+
 // ---- frames folder -----------------------------------------------------------
 
 FramesDirSink::~FramesDirSink() {

@@ -15,6 +15,7 @@
 #include "host/inspection.hpp"
 #include "host/inspector_pictures.hpp"
 #include "host/output_file.hpp"
+#include "host/video_encoder.hpp"
 #include "vga/frame.hpp"
 
 namespace platform {
@@ -72,6 +73,34 @@ private:
     host::GifRecorder recorder_;
     std::string path_;
     std::uint64_t frames_ = 0;
+    bool finished_ = false;
+};
+
+// A video file (--record NAME.mp4, .webm or .mkv): one video frame for every displayed
+// graphics frame, at the rate the registers give. A program sets its mode up over its first
+// frames (warpfield shows three blank frames of mode 13h before its 320x240 timing), so the
+// first second is held back and the video takes the size and rate of the newest frame then;
+// frames of another size are scaled to it, and each frame is one frame of the video's rate.
+class VideoSink final : public Sink {
+public:
+    bool open(const std::string& path, std::string* error) override;
+    bool frame(const vga::Frame& frame, std::string* error) override;
+    bool takes_text() const override { return false; }  // a recording is of the demo
+    bool finish(std::int64_t end_time_ps, std::string* error) override;
+    void abort() override;
+    std::string kept() const override;
+    bool empty() const override { return held_.empty() && encoder_.frames_written() == 0; }
+    const std::string& path() const override { return path_; }
+
+private:
+    bool start(std::string* error);
+    bool encode(const vga::Frame& frame, std::string* error);
+
+    host::VideoEncoder encoder_;
+    std::string path_;
+    std::vector<vga::Frame> held_;  // the first second, until the video's shape is known
+    bool started_ = false;
+    std::vector<std::uint8_t> rgb_;
     bool finished_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/machine.hpp"
 #include "platform/options.hpp"
 #include "platform/output_paths.hpp"
+#include "platform/settings.hpp"
 #include "platform/shown.hpp"
 
 #ifndef VGA_DEMOS_VERSION
@@ -157,7 +158,16 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
 }  // namespace
 
 int run(const program_info& program, const std::vector<std::string>& args) {
-    const ParseResult parsed = parse_options(args);
+    // The settings file first, so that the command line, parsed after it, overrides it.
+    std::vector<std::string> all_args;
+    std::string settings_error;
+    if (const std::string path = settings_path();
+        !path.empty() && !read_settings(path, program.name, &all_args, &settings_error)) {
+        std::fprintf(stderr, "%s: %s\n", program.name, settings_error.c_str());
+        return 2;
+    }
+    all_args.insert(all_args.end(), args.begin(), args.end());
+    const ParseResult parsed = parse_options(all_args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.name, parsed.error.c_str());
         return 2;
@@ -168,7 +178,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         return 0;
     }
     if (o.version) {
-        std::printf("%s %s\n", program.name, VGA_DEMOS_VERSION);
+        std::fputs(version_text(program.name).c_str(), stdout);
         return 0;
     }
     host::Renderer renderer = host::Renderer::automatic;

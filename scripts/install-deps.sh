@@ -8,16 +8,17 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libgif-dev zlib1g-dev
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libsdl2-dev libx11-dev libchafa-dev libtermkey-dev libimgui-dev
     fonts-pc libfreetype-dev libncurses-dev
     dpkg-dev man-db desktop-file-utils
 )
 # The tests also drive the hosts from outside, as a user would: an X server
 # without a GPU, keys, screenshots and the X server's own count of updates for
-# the window; tmux and xterm for the terminal.
+# the window; tmux and xterm for the terminal; lintian for Debian's checks of the package; ffmpeg and ffprobe to read the videos back.
 if [[ "${WITH_TEST_TOOLS:-0}" == 1 ]]; then
     packages+=(xvfb xdotool imagemagick libxdamage-dev libgl1-mesa-dri mesa-utils
-        tmux xterm x11-utils fonts-dejavu-core)
+        tmux xterm x11-utils fonts-dejavu-core lintian ffmpeg)
 fi
 # The browser build (scripts/web.sh) and its tests in a headless browser.
 if [[ "${WITH_WEB:-0}" == 1 ]]; then

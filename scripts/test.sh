@@ -21,6 +21,11 @@ if [[ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.jso
 fi
 web_site=(-DVGA_WEB_SITE="$PWD/build-web/site")
 
+# The tests run as a new user's would: no settings file of the user's own.
+config_home=$(mktemp -d)
+trap 'rm -rf "$config_home"' EXIT
+export XDG_CONFIG_HOME="$config_home"
+
 jobs=$(nproc)
 if [[ "${SANITIZE:-0}" == 1 ]]; then
     dir=build-sanitize
@@ -41,7 +46,7 @@ if [[ -n "${FUZZ_RUNS:-}" ]]; then
     # Work on a copy: libFuzzer adds what it finds to the first corpus folder.
     # Inputs of up to 16 KiB (about 6,000 adapter operations) from the start.
     corpus=$(mktemp -d)
-    trap 'rm -rf "$corpus"' EXIT
+    trap 'rm -rf "$corpus" "$config_home"' EXIT
     cp fuzz/corpus/* "$corpus"/
     build-fuzz/fuzz/adapter_fuzz -runs="$FUZZ_RUNS" -max_len=16384 -len_control=0 \
         -dict=fuzz/adapter.dict -seed=1 "$corpus"

@@ -2,6 +2,8 @@
 // the keyboard buffer, the headless key rules and the video services.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "display/os2.hpp"
 #include "display/port_io.hpp"
 #include "platform/options.hpp"
@@ -25,6 +27,10 @@ TEST(Options, GoodCommandLines) {
     ASSERT_TRUE(none.options.keys);
     EXPECT_EQ(none.options.keys->steps.size(), 3u);
     EXPECT_EQ(none.options.outputs[platform::Output::record], "a.gif");
+    // The extension chooses between the outputs that share --record: both may be written.
+    const auto both = parse_options({"--record", "a.gif", "--record", "v.mkv"});
+    EXPECT_EQ(both.options.outputs[platform::Output::record], "a.gif");
+    EXPECT_EQ(both.options.outputs[platform::Output::video], "v.mkv");
     EXPECT_EQ(none.options.outputs[platform::Output::frames_dir], "d");
     EXPECT_EQ(none.options.outputs[platform::Output::screenshot], "s.png");
     EXPECT_EQ(none.options.outputs[platform::Output::trace_io], "t.txt");
@@ -77,6 +83,75 @@ TEST(KeyScript, WordsBecomeKeysAndPauses) {
     EXPECT_EQ(std::get<host::KeyRecord>(s.steps[3]), host::keys::kp_left);
     EXPECT_EQ(std::get<host::KeyRecord>(s.steps[4]), (host::KeyRecord{'M', 0x32, 0x40}));
     EXPECT_EQ(std::get<host::KeyRecord>(s.steps[5]), host::keys::space);
+}
+
+// Each word and the PC code (AH scan, AL character) it types: names in any case, held keys,
+// function keys; a single character keeps its case.
+TEST(KeyScript, NamesInAnyCaseHeldKeysAndFunctionKeys) {
+    const std::vector<std::pair<std::string, host::PcCode>> cases = {
+        {"ESC", 0x011B},       {"Right", 0x4DE0},      {"escape", 0x011B},
+        {"ctrl-x", 0x2D18},    {"Ctrl-X", 0x2D18},     {"alt-x", 0x2D00},
+        {"alt-1", 0x7800},     {"shift-tab", 0x0F00},  {"ctrl-right", 0x74E0},
+        {"f1", 0x3B00},        {"F12", 0x8600},        {"alt-f4", 0x6B00},
+        {"shift-f10", 0x5D00}, {"ctrl-enter", 0x1C0A}, {"page-down", 0x51E0},
+        {"X", 0x2D58},         {"x", 0x2D78},
+    };
+    for (const auto& [word, code] : cases) {
+        platform::KeyScript s;
+        std::string error;
+        ASSERT_TRUE(platform::parse_key_script(word, &s, &error)) << word << ": " << error;
+        ASSERT_EQ(s.steps.size(), 1u) << word;
+        EXPECT_EQ(std::get<host::KeyRecord>(s.steps[0]), host::key_record(code)) << word;
+    }
+}
+
+TEST(KeyScript, ANearMissNamesTheWordMeantAndNoKeyIsRefused) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"rigth", "unknown key 'rigth' in the key script: did you mean 'right'?"},
+        {"Escpe", "did you mean 'escape'?"},
+        {"ctrl-etner", "did you mean 'ctrl-enter'?"},
+        {"f13", "did you mean 'f1'?"},
+        {"sideways", "use one printable character"},
+        {"ctrl-1", "'ctrl-1' in the key script is no key on a PC"},
+    };
+    for (const auto& [word, expected] : cases) {
+        platform::KeyScript s;
+        std::string error;
+        EXPECT_FALSE(platform::parse_key_script("x " + word, &s, &error)) << word;
+        EXPECT_NE(error.find(expected), std::string::npos) << word << ": " << error;
+    }
+}
+
+TEST(KeyScript, AtFileReadsTheScriptFromAFileWithCommentsAndLineNumbers) {
+    const std::string path = ::testing::TempDir() + "/keys.txt";
+    {
+        std::ofstream f(path);
+        f << "# start, then turn\nspace +2   # wait two frames\n\nRIGHT\n";
+    }
+    platform::KeyScript s;
+    std::string error;
+    ASSERT_TRUE(platform::parse_key_script("@" + path, &s, &error)) << error;
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[0]), host::keys::space);
+    EXPECT_EQ(std::get<platform::Pause>(s.steps[1]).retraces, 2u);
+    EXPECT_EQ(std::get<host::KeyRecord>(s.steps[2]), host::keys::right);
+    {
+        std::ofstream f(path);
+        f << "space\nup rihgt\n";
+    }
+    EXPECT_FALSE(platform::parse_key_script("@" + path, &s, &error));
+    EXPECT_EQ(error, "unknown key 'rihgt' in " + path + " line 2: did you mean 'right'?");
+    EXPECT_FALSE(platform::parse_key_script("@" + path + ".missing", &s, &error));
+    EXPECT_NE(error.find("cannot read the key script"), std::string::npos) << error;
+}
+
+TEST(Options, ChafasSpellingsAreTakenForTheSameChoices) {
+    EXPECT_EQ(parse_options({"--colors", "full"}).options.colours,
+              host::TerminalColours::truecolor);
+    EXPECT_EQ(parse_options({"--pixels", "sixels"}).options.pixels, host::TerminalPixels::sixel);
+    EXPECT_EQ(parse_options({"--pixels", "symbols"}).options.pixels, host::TerminalPixels::cells);
+    // Spellings that mean something else stay refused: chafa's 240 is not our 256.
+    EXPECT_FALSE(parse_options({"--colors", "240"}).error.empty());
 }
 
 // A machine in mode 13h at the start of a frame's display period.

@@ -43,6 +43,10 @@ struct Frame {
     std::int64_t time_ps = 0;         // beam time of the retrace that produced it
     std::uint32_t start_address = 0;  // latched CRTC start address it was scanned from
     double refresh_hz = 0;            // the timing's refresh rate when it was scanned
+    // The same rate exactly: dot_clock_hz / frame_dots frames a second (25175000 / 359200 for
+    // mode 13h's 70.086 Hz), and so the frame's own length, frame_dots / dot_clock_hz seconds.
+    std::int64_t dot_clock_hz = 0;
+    std::int64_t frame_dots = 0;
 
     std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool one_palette() const { return palette_changes.empty(); }

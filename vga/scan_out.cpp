@@ -68,6 +68,8 @@ void Adapter::start_frame(Frame& frame, int width, int height) const {
     frame.number = retrace_count_;
     frame.time_ps = now_ps_;
     frame.refresh_hz = timing_.refresh_hz();
+    frame.dot_clock_hz = timing_.dot_clock_hz;
+    frame.frame_dots = timing_.frame_dots();
     // A 4:3 monitor shows the whole displayed area, whatever its size.
     const int g = std::gcd(4 * height, 3 * width);
     frame.aspect_x = 4 * height / g;

@@ -24,6 +24,10 @@ struct Timing {
 
     std::int64_t frame_ps() const { return line_ps * total_lines; }
     double refresh_hz() const { return 1e12 / static_cast<double>(frame_ps()); }
+    // The dots of a whole frame: the refresh rate is exactly dot_clock_hz / frame_dots().
+    std::int64_t frame_dots() const {
+        return static_cast<std::int64_t>(dots_per_char) * chars_per_line * total_lines;
+    }
     bool has_retrace() const { return retrace_start_line < total_lines; }
     bool operator==(const Timing&) const = default;
 };

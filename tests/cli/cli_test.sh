@@ -7,6 +7,10 @@ name=$(basename "$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../support/checks.sh"
+# A settings folder of the test's own: the user's settings never change a run here.
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/warpfield-tilepan"
+settings=$XDG_CONFIG_HOME/warpfield-tilepan/settings
 
 
 run() {  # run ARGS...: sets status, out, err (with a time limit: a run must end)
@@ -23,7 +27,7 @@ one_line_naming() {  # the error is one line and names the word
 no_partials() { ! compgen -G "$work/*.partial" >/dev/null && ! compgen -G "$work/*/*.partial" >/dev/null; }
 
 # Usage errors: exit 2, one line naming the fault.
-for args in "--bogus" "--display tv" "--frames many" "--keys sideways" "--record out.mp4" \
+for args in "--bogus" "--display tv" "--frames many" "--keys sideways" "--record out.avi" \
     "--colors 12" "--pixels ascii"; do
     # shellcheck disable=SC2086
     run $args
@@ -39,7 +43,7 @@ shown_escaped() {  # shown_escaped ESCAPED: one line, holding ESCAPED, with no c
     [[ $(printf '%s\n' "$err" | wc -l) == 1 && $err == *"$1"* && $err != *[$'\r\e\t']* ]]
 }
 for case in $'--display=tv\nnone:tv\\x0anone' $'--colors=12\r:12\\x0d' $'--frames=9\n9:9\\x0a9' \
-    $'--record=a\nb.mp4:a\\x0ab.mp4' $'--scale=\e[2J:\\x1b[2J' $'--bogus\r:--bogus\\x0d' \
+    $'--record=a\nb.avi:a\\x0ab.avi' $'--scale=\e[2J:\\x1b[2J' $'--bogus\r:--bogus\\x0d' \
     $'--renderer=g\tpu:g\\x09pu' $'--screenshot=x\\\n.gif:x\\x5c\\x0a.gif'; do
     arg=${case%:*}
     run "$arg"
@@ -52,6 +56,44 @@ check "--help exits 0" test "$status" = 0
 check "--help explains the options" grep -q -- "--frames-dir DIR" "$work/out"
 run --version
 check "--version names the program" test "$status" = 0 -a "${out%% *}" = "$name"
+check "--version credits the font's glyphs" grep -q "VileR" "$work/out"
+
+# The settings file: read before the command line, which wins; a section for one program; a
+# bad line is one error naming the file and the line.
+png_count() { find "$1" -name '*.png' | wc -l; }
+cat >"$settings" <<SETTINGS
+# every program headless, three frames
+display = none
+frames = 3
+
+[not-$name]
+frames = 9
+[$name]
+stats
+SETTINGS
+run --frames-dir "$work/set3"
+check "settings give the display, the frame count and a flag" \
+    test "$status" = 0 -a "$(png_count "$work/set3")" = 3 -a -n "$(grep 'frames' <<<"$err")"
+run --frames 2 --frames-dir "$work/set2"
+check "the command line overrides the settings" test "$status" = 0 -a "$(png_count "$work/set2")" = 2
+for case in "scal = 2:line 2: unknown setting 'scal': did you mean 'scale'?" \
+    "scale = 99:line 2: bad scale '99'" "[$name:line 2: '[$name' is no section" \
+    "help:line 2: unknown setting 'help'" "fullscreen = maybe:line 2: fullscreen is on or off"; do
+    printf '# comment\n%s\n' "${case%%:*}" >"$settings"
+    run --display none --frames 1
+    check "settings '${case%%:*}' exit 2" test "$status" = 2
+    check "settings '${case%%:*}' is one line naming the file and line" \
+        one_line_naming "$settings ${case#*:}"
+done
+rm "$settings"
+run --display none --keys 'x rigth'
+check "a near miss in a key script names the word meant" one_line_naming "did you mean 'right'?"
+printf 'x +1 # comment\nesc\n' >"$work/keys.txt"
+run --display none --keys "@$work/keys.txt" --frames-dir "$work/from-file"
+run --display none --keys "x +1 esc" --frames-dir "$work/from-line"
+check "--keys @FILE runs the file's script as the same words would" \
+    test "$status" = 0 -a "$(png_count "$work/from-file")" -gt 0 -a \
+    "$(png_count "$work/from-file")" = "$(png_count "$work/from-line")"
 
 # Run-time errors: unwritable outputs fail before the run, exit 1, no files.
 mkdir "$work/ro" && chmod 500 "$work/ro"

@@ -148,13 +148,13 @@ ln -s nowhere.gif "$p/dangling.gif"
 long_name=$(printf 'n%.0s' {1..252}).gif  # 256 bytes: one more than a name may have
 long_path=$p$(printf '/%0250d' {1..17})/x.gif  # more than PATH_MAX (4096)
 paths_cases=(
-    "--record $p/afolder|must be a .gif file" "--screenshot $p/afolder|must be a .png file"
+    "--record $p/afolder|must be a .gif, .mp4, .webm or .mkv file" "--screenshot $p/afolder|must be a .png file"
     "--trace-io $p/afolder|is a folder" "--frames-dir $p/afile|is a file"
     "--frames-dir $p/used|already holds numbered frames"
     "--record $p/s.gif --trace-io $p/s.gif|both name"
     "--screenshot $p/x.png --trace-io $p/./x.png|both name"
     "--record $p/missing/x.gif|folder $p/missing does not exist"
-    "--record /dev/null|must be a .gif file"
+    "--record /dev/null|must be a .gif, .mp4, .webm or .mkv file"
     "--record $p/link.gif|symbolic link (to real.gif)"
     "--screenshot $p/link.png|symbolic link (to real.png)"
     "--trace-io $p/link.txt|symbolic link (to real.txt)"

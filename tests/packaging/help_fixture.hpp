@@ -32,4 +32,14 @@ Examples:
 
 Exit status: 0 after Escape, 2 for a bad
 command line.
+
+Environment:
+  DISPLAY            the X display a window
+                     opens on
+  DEMO_RENDERER      the default renderer
+
+Files:
+  ~/.config/demo/settings
+                     options read before the
+                     command line
 )";

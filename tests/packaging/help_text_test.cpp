@@ -32,6 +32,13 @@ TEST(ParseHelp, ReadsEveryPartOfTheLayout) {
     EXPECT_EQ(help.examples,
               (std::vector<std::string>{"demo", "demo --display none --keys 'space +10'"}));
     EXPECT_EQ(help.exit_status, "0 after Escape, 2 for a bad command line.");
+    ASSERT_EQ(help.environment.size(), 2u);
+    EXPECT_EQ(help.environment[0].names, std::vector<std::string>{"DISPLAY"});
+    EXPECT_EQ(help.environment[0].text, "the X display a window opens on");
+    EXPECT_EQ(help.environment[1].names, std::vector<std::string>{"DEMO_RENDERER"});
+    ASSERT_EQ(help.files.size(), 1u);
+    EXPECT_EQ(help.files[0].names, std::vector<std::string>{"~/.config/demo/settings"});
+    EXPECT_EQ(help.files[0].text, "options read before the command line");
 }
 
 TEST(ParseHelp, ReadsEachOptionsNamesValueChoicesAndText) {

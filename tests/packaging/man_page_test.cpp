@@ -64,6 +64,8 @@ TEST(ManPage, HasTheSectionsInTheUsualOrder) {
         ".PP\nHeadless, the run ends after 300 frames.",
         ".SH KEYS",
         ".SH EXIT STATUS\n0 after Escape, 2 for a bad command line.",
+        ".SH ENVIRONMENT\n.TP\n\\fBDISPLAY\\fR\nthe X display a window opens on\n",
+        ".SH FILES\n.TP\n\\fB~/.config/demo/settings\\fR\noptions read before the command line\n",
         ".SH EXAMPLES",
         ".SH SEE ALSO\n\\fBother\\fR(6), \\fBman\\fR(1)\n",
     };

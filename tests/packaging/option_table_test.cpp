@@ -128,7 +128,10 @@ TEST(OptionTable, CountsKeepToTheirBounds) {
          "bad frame count '18446744073709551616': --frames takes a whole number above 0"},
         {{"--frames", "+5"}, "bad frame count '+5': --frames takes a whole number above 0"},
         {{"--clock", "auto"}, "unknown clock 'auto': use --clock real or --clock virtual"},
-        {{"--record", "a.gif.png"}, "recording 'a.gif.png' must be a .gif file: --record FILE.gif"},
+        {{"--record", "a.gif.png"},
+         "recording 'a.gif.png' must be a .gif, .mp4, .webm or .mkv file: --record "
+         "FILE.gif or --record FILE.mp4|.webm|.mkv"},
+        {{"--record", "a.webm"}, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::parse_options(c.args).error, c.error) << c.args[1];

@@ -14,9 +14,9 @@ fail() {
     failed=1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps man desktop-file-validate; do
+for tool in cpack dpkg-deb dpkg-shlibdeps man desktop-file-validate lintian; do
     if ! command -v "$tool" >/dev/null; then
-        echo "package_test: $tool is missing: run scripts/install-deps.sh" >&2
+        echo "package_test: $tool is missing: run WITH_TEST_TOOLS=1 scripts/install-deps.sh" >&2
         exit 1
     fi
 done
@@ -36,6 +36,20 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 usr=$root/usr
 
+# Debian's own checks: no errors, and every warning explained in docs/packaging.md.
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+[[ $? -le 1 ]] || fail "lintian could not check the package: $(cat "$work/lintian.log")"
+grep -v '^running with root privileges' "$work/lintian.log" >"$work/lintian.tags"
+if grep -q '^E: ' "$work/lintian.tags"; then
+    fail "lintian reports errors: $(grep '^E: ' "$work/lintian.tags" | tr '\n' ';')"
+fi
+while read -r tag; do
+    grep -qF -- "$tag" "$source_dir/docs/packaging.md" ||
+        fail "lintian warns $tag, which docs/packaging.md does not explain"
+done < <(sed -n 's/^W: [^:]*: \([a-z0-9-]*\).*/\1/p' "$work/lintian.tags" | sort -u)
+[[ $(dpkg-deb -f "$deb" Recommends) == *bash-completion* ]] || fail "the package does not recommend bash-completion"
+[[ $(dpkg-deb -f "$deb" Maintainer) == *" <"*@*">" ]] || fail "the Maintainer is not a name and <address>"
+
 # The dependencies come from the programs' libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libpng16-16 libgif7 libsdl2-2.0-0 libchafa0 libtermkey1; do
@@ -52,10 +66,17 @@ done < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print "/" 
 mkdir "$work/run"
 (
     cd "$work/run" || exit 1
-    "$usr/bin/warpfield" --display none --frames 10 </dev/null >"$work/warpfield.out" 2>&1
+    "$root/usr/games/warpfield" --display none --frames 10 </dev/null >"$work/warpfield.out" 2>&1
 ) || fail "warpfield --display none --frames 10 exits non-zero: $(cat "$work/warpfield.out")"
-version=$("$usr/bin/tilepan" --version) || fail "tilepan --version exits non-zero"
+version=$("$root/usr/games/tilepan" --version) || fail "tilepan --version exits non-zero"
 [[ $version == "tilepan "[0-9]* ]] || fail "tilepan --version says '$version'"
+[[ $version == *"VileR"*"Attribution-ShareAlike"* ]] || fail "tilepan --version does not credit the font: $version"
+copyright=$usr/share/doc/warpfield-tilepan/copyright
+for licence in "License: Expat" "License: CC-BY-SA-4.0" "Attribution-ShareAlike 4.0 International"; do
+    grep -qF "$licence" "$copyright" || fail "the copyright file lacks '$licence'"
+done
+zcat "$usr/share/doc/warpfield-tilepan/changelog.gz" | head -1 | grep -q "^warpfield-tilepan ($(dpkg-deb -f "$deb" Version))" ||
+    fail "changelog.gz does not start with this version"
 
 png_size() {  # png_size FILE: "WIDTHxHEIGHT" from a PNG's header, nothing for another file
     [[ $(head -c 4 "$1" 2>/dev/null | tail -c 3) == PNG ]] || return
@@ -69,11 +90,14 @@ for program in warpfield tilepan; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man -l $program.6.gz warns: $warnings"
     text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-    for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO"; do
         grep -q "^$section\$" <<<"$text" || fail "$program's manual page has no $section"
     done
     # Every option the program's --help lists is on its page and offered after "--".
-    options=$("$usr/bin/$program" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
+    for variable in DISPLAY TERM COLORTERM VGA_DEMOS_RENDERER; do
+        grep -q "^       $variable" <<<"$text" || fail "$program's ENVIRONMENT lacks $variable"
+    done
+    options=$("$root/usr/games/$program" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
     offered=$(bash -c 'source "$1"; COMP_WORDS=("$2" --); COMP_CWORD=1; "_$2"; printf "%s\n" "${COMPREPLY[@]}"' \
         _ "$usr/share/bash-completion/completions/$program" "$program")
     for option in $options; do
@@ -108,7 +132,7 @@ for program in warpfield tilepan; do
     # Every key-script word offered is one the program takes.
     words=$(complete_line "$program" --keys "" | tr '\n' ' ')
     [[ $words == *right* ]] || fail "$program: --keys does not offer right: $words"
-    "$usr/bin/$program" --display none --keys "x $words" --frames 2 </dev/null >/dev/null 2>"$work/keys.err" ||
+    "$root/usr/games/$program" --display none --keys "x $words" --frames 2 </dev/null >/dev/null 2>"$work/keys.err" ||
         fail "$program refuses the key words its completion offers: $(cat "$work/keys.err")"
 done
 

@@ -1,0 +1,49 @@
+// Recording tilepan headless, as whole processes: how many emulated frames a second each kind
+// of recording takes (the virtual clock runs as fast as the recording lets it). The run glides
+// right, so every frame differs from the one before; "none" is the run without a recording.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/support/run_process.hpp"
+
+namespace {
+
+constexpr int frames = 600;
+const char* const kinds[] = {"none", "gif", "mp4", "webm", "mkv"};
+
+void BM_TilepanRecording(benchmark::State& state) {
+    const std::string kind = kinds[state.range(0)];
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("recording_bench_" + std::to_string(getpid()) + "." + kind))
+                                .string();
+    std::vector<std::string> args = {
+        TILEPAN_PATH, "--display",           "none", "--keys", "x +1 right right",
+        "--frames",   std::to_string(frames)};
+    if (kind != "none") {
+        args.insert(args.end(), {"--record", out});
+    }
+    for (auto _ : state) {
+        const auto r = bench_support::run_process(args);
+        std::filesystem::remove(out);
+        if (r.status != 0) {
+            state.SkipWithError(("tilepan failed recording " + kind).c_str());
+            return;
+        }
+    }
+    state.SetLabel(kind);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TilepanRecording)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Video recordings as a player reads them, with FFmpeg's own tools: the lossless .mkv decodes to
+# exactly the frames --frames-dir writes; every format holds one video frame for every emulated
+# frame at the rate the registers give; a run stopped by Ctrl+C leaves a playable file.
+# Usage: video_test.sh TILEPAN WARPFIELD
+set -uo pipefail
+tilepan=$1
+warpfield=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/checks.sh"
+export XDG_CONFIG_HOME=$work/config  # no user settings
+
+frames_of() {  # frames_of FILE: video frames decoded, one by one
+    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+        -of csv=p=0 "$1"
+}
+field_of() {  # field_of FIELD FILE: a stream field as ffprobe gives it
+    ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of csv=p=0 "$2"
+}
+rate_near() {  # rate_near FRACTION EXACT: within a millionth (Matroska keeps whole nanoseconds)
+    awk -v got="$1" -v want="$2" 'BEGIN {
+        split(got, g, "/"); split(want, w, "/")
+        r = (g[1] / g[2]) / (w[1] / w[2]); exit !(r > 0.999999 && r < 1.000001) }'
+}
+
+# The lossless .mkv against the PNGs of the same run, frame by frame, as RGB.
+"$tilepan" --display none --keys 'x +10 right right +30 down +20' --frames 60 \
+    --record "$work/run.mkv" --frames-dir "$work/png" </dev/null >/dev/null 2>"$work/err"
+check "tilepan records a .mkv beside the frames folder" test $? = 0 -a -s "$work/run.mkv"
+ffmpeg -v error -i "$work/run.mkv" -fps_mode passthrough -f rawvideo -pix_fmt rgb24 "$work/mkv.rgb"
+ffmpeg -v error -i "$work/png/%06d.png" -fps_mode passthrough -f rawvideo -pix_fmt rgb24 "$work/png.rgb"
+check "the .mkv holds 60 frames, as the folder does" test "$(frames_of "$work/run.mkv")" = 60 -a \
+    "$(find "$work/png" -name '*.png' | wc -l)" = 60
+check "the .mkv's frames are the PNGs' pixels exactly" cmp -s "$work/mkv.rgb" "$work/png.rgb"
+
+# Every format: one video frame for each emulated frame, at the registers' rate. tilepan runs
+# at 25175000/359200 Hz (70.086), warpfield at 25175000/421600 (59.713).
+for program in "$tilepan:125875/1796" "$warpfield:125875/2108"; do
+    exe=${program%:*}
+    rate=${program##*:}
+    name=$(basename "$exe")
+    for kind in mp4 webm mkv; do
+        out=$work/$name.$kind
+        "$exe" --display none --keys 'x +5 right +20' --frames 45 --record "$out" </dev/null \
+            >/dev/null 2>"$work/err"
+        check "$name records a .$kind" test $? = 0 -a -s "$out"
+        check "$name's .$kind holds one frame for each of the 45" test "$(frames_of "$out")" = 45
+        got=$(field_of avg_frame_rate "$out")
+        if [[ $kind == mp4 ]]; then
+            check "$name's .mp4 is at exactly $rate frames a second (got $got)" \
+                test "$got" = "$rate" -a "$(field_of r_frame_rate "$out")" = "$rate"
+        else
+            check "$name's .$kind is at $rate frames a second to a millionth (got $got)" \
+                rate_near "$got" "$rate"
+        fi
+    done
+done
+check "the .mp4 is H.264" test "$(field_of codec_name "$work/tilepan.mp4")" = h264
+check "the .webm is VP9" test "$(field_of codec_name "$work/tilepan.webm")" = vp9
+check "the .mkv is FFV1" test "$(field_of codec_name "$work/tilepan.mkv")" = ffv1
+
+# Ctrl+C part-way: the recording so far, complete and playable (the .mp4's index is written at
+# the end, so it is the one that shows it).
+"$tilepan" --display none --clock real --keys 'x +100000' --record "$work/stopped.mp4" \
+    </dev/null >/dev/null 2>"$work/err" &
+pid=$!
+sleep 3
+kill -INT "$pid"
+wait "$pid"
+status=$?
+check "Ctrl+C ends the run with 130" test "$status" = 130
+check "Ctrl+C says what it kept" grep -q "kept $work/stopped.mp4 (" "$work/err"
+kept=$(sed -n 's/.*stopped.mp4 (\([0-9]*\) frames).*/\1/p' "$work/err")
+check "the stopped .mp4 decodes without an error" \
+    test -z "$(ffmpeg -v error -i "$work/stopped.mp4" -f null - 2>&1)"
+check "the stopped .mp4 holds the frames it says it kept ($kept)" \
+    test -n "$kept" -a "$(frames_of "$work/stopped.mp4")" = "$kept"
+check "no partial file is left" test -z "$(find "$work" -name '*.partial')"
+
+checks_done video

@@ -7,6 +7,7 @@
 // before it is acted on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -14,6 +15,10 @@ namespace host {
 // Why opening or writing a file failed, in the user's words, with the fix in
 // brackets: "read-only file system (choose a path on a writable disk)".
 std::string why_cannot_write(int err);
+
+// Writes all `size` bytes to fd, again after a signal cuts a write short: 0,
+// or the errno of the write that failed (ENOSPC for one that wrote nothing).
+int write_all(int fd, const void* data, std::size_t size);
 
 // The name (at most NAME_MAX bytes) a file named `name` is written under
 // until it is complete: ".NAME.partial", or a short hash of NAME when that

@@ -43,24 +43,6 @@ void gather(png_structp png, png_bytep data, png_size_t size) {
     static_cast<Sink*>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<char*>(data), size);
 }
 
-// 0, or the errno of the write that failed.
-int write_all(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n < 0 ? errno : ENOSPC;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 void flush_nothing(png_structp) {}
 
 }  // namespace
@@ -107,18 +89,12 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
             png_write_row(png, row);
             continue;
         }
-        const std::array<vga::Rgb, 256>& palette = frame.row_palette(y);
-        for (int x = 0; x < frame.width; ++x) {
-            const vga::Rgb c = palette[row[x]];
-            rgb[3 * x] = c.r;
-            rgb[3 * x + 1] = c.g;
-            rgb[3 * x + 2] = c.b;
-        }
+        frame.row_rgb(y, rgb.data());
         png_write_row(png, rgb.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (const int err = write_all(fd, sink.bytes); err != 0) {
+    if (const int err = write_all(fd, sink.bytes.data(), sink.bytes.size()); err != 0) {
         *error = why_cannot_write(err);
         return false;
     }

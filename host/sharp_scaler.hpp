@@ -6,10 +6,13 @@
 // nearest-neighbour at any size, without its uneven pixel widths.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/picture_fit.hpp"
+#include "vga/frame.hpp"
 
 namespace host {
 
@@ -29,6 +32,12 @@ public:
     // Returns the rectangle drawn, relative to dst.
     Rect draw(const std::uint8_t* indices, const std::uint32_t* colours, const Rect& source_rect,
               std::uint32_t* dst, int dst_pitch_px);
+    // The same for a frame (configured for its size), each band of rows
+    // through the palette those rows were shown in; `pixel` turns a colour
+    // into a window pixel. Returns the rectangle drawn: all the bands'.
+    Rect draw_frame(const vga::Frame& frame, const Rect& source_rect,
+                    const std::function<std::uint32_t(const vga::Rgb&)>& pixel, std::uint32_t* dst,
+                    int dst_pitch_px);
 
     int src_w() const { return src_w_; }
     int src_h() const { return src_h_; }
@@ -50,6 +59,7 @@ private:
     int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
     std::vector<Tap> columns_, rows_;
     std::vector<std::uint32_t> upper_, lower_;  // a blended row's two source lines
+    std::array<std::uint32_t, 256> colours_{};  // draw_frame's palette in window pixels
 };
 
 // Mixes two pixels of 8-bit channels: weight_a/256 of a, the rest of b.

@@ -89,20 +89,11 @@ struct VideoEncoder::Impl {
     // The temporary file as libavformat's output: written and seeked through its descriptor.
     static int write(void* opaque, std::uint8_t* data, int size) {
         auto* self = static_cast<Impl*>(opaque);
-        int left = size;
-        while (left > 0) {
-            const ssize_t n = ::write(self->fd, data, static_cast<std::size_t>(left));
-            if (n < 0 && errno == EINTR) {
-                continue;
+        if (const int err = write_all(self->fd, data, static_cast<std::size_t>(size)); err != 0) {
+            if (self->write_errno == 0) {
+                self->write_errno = err;
             }
-            if (n <= 0) {
-                if (self->write_errno == 0) {
-                    self->write_errno = n < 0 ? errno : EIO;
-                }
-                return AVERROR(self->write_errno);
-            }
-            data += n;
-            left -= static_cast<int>(n);
+            return AVERROR(self->write_errno);
         }
         return size;
     }

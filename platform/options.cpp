@@ -173,6 +173,38 @@ constexpr GroupLayout groups[] = {
     {OptionGroup::about, "", "", ""},
 };
 
+// An output's value: outputs may share an option ("--record" for a GIF and for a video), and
+// then the extension chooses the row, *row moving to it. Empty when one fits; else the error
+// line, naming every extension the option takes.
+std::string check_output_value(const OptionRow** row, const std::string& value, OptionValue* out) {
+    const std::string_view name = (*row)->name;
+    std::vector<std::string> extensions;
+    std::string forms;
+    std::string first_error;
+    for (const OptionRow& other : option_table()) {
+        if (other.name != name || !other.output) {
+            continue;
+        }
+        std::string error = check_value(other, value, out);
+        if (error.empty()) {
+            *row = &other;
+            return "";
+        }
+        if (first_error.empty()) {
+            first_error = std::move(error);
+        }
+        const auto more = path_extensions(other);
+        extensions.insert(extensions.end(), more.begin(), more.end());
+        forms += (forms.empty() ? "" : " or ") + std::string(name) + " " +
+                 std::string(other.placeholder);
+    }
+    if (extensions.size() > path_extensions(**row).size()) {
+        return std::string((*row)->noun) + " '" + shown(value) + "' must be a " +
+               either(extensions) + " file: " + forms;
+    }
+    return first_error;
+}
+
 }  // namespace
 
 const OptionRow* find_option(const std::string& name) {
@@ -243,31 +275,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return r;
         }
         OptionValue checked;
-        r.error = check_value(*row, value, &checked);
-        if (!r.error.empty() && row->output) {
-            // Outputs that share the option ("--record" for a GIF and for a video): the
-            // extension chooses.
-            std::vector<std::string> extensions;
-            std::string forms;
-            for (const OptionRow& other : option_table()) {
-                if (other.name != row->name || !other.output) {
-                    continue;
-                }
-                if (check_value(other, value, &checked).empty()) {
-                    row = &other;
-                    r.error.clear();
-                    break;
-                }
-                const auto more = path_extensions(other);
-                extensions.insert(extensions.end(), more.begin(), more.end());
-                forms +=
-                    (forms.empty() ? "" : " or ") + name + " " + std::string(other.placeholder);
-            }
-            if (!r.error.empty() && extensions.size() > path_extensions(*row).size()) {
-                r.error = std::string(row->noun) + " '" + shown(value) + "' must be a " +
-                          either(extensions) + " file: " + forms;
-            }
-        }
+        r.error = row->output ? check_output_value(&row, value, &checked)
+                              : check_value(*row, value, &checked);
         if (!r.error.empty()) {
             return r;
         }

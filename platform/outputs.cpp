@@ -112,13 +112,7 @@ bool VideoSink::encode(const vga::Frame& frame, std::string* error) {
     rgb_.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
     std::uint8_t* out = rgb_.data();
     for (int y = 0; y < frame.height; ++y) {
-        const auto& palette = frame.row_palette(y);
-        for (int x = 0; x < frame.width; ++x) {
-            const vga::Rgb c = palette[frame.at(x, y)];
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
-        }
+        out = frame.row_rgb(y, out);
     }
     return encoder_.add({frame.width, frame.height, rgb_.data()}, error);
 }

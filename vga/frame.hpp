@@ -63,6 +63,23 @@ struct Frame {
     }
     // The colour of the pixel at (x, y), through its row's palette.
     Rgb colour_at(int x, int y) const { return row_palette(y)[at(x, y)]; }
+    // Row y as colour bytes, through its palette: R, G, B a pixel, and with
+    // `alpha` a fourth byte of 255 (as a canvas's RGBA). Returns the byte
+    // after the row's last.
+    std::uint8_t* row_rgb(int y, std::uint8_t* out, bool alpha = false) const {
+        const std::array<Rgb, 256>& colours = row_palette(y);
+        const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colours[row[x]];
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+            if (alpha) {
+                *out++ = 255;
+            }
+        }
+        return out;
+    }
     bool same_picture(const Frame& o) const {
         return width == o.width && height == o.height && pixels == o.pixels && dac6 == o.dac6 &&
                palette_changes == o.palette_changes;

@@ -20,16 +20,7 @@ void frame_rgba(const vga::Frame& frame, std::vector<std::uint8_t>* rgba) {
     rgba->resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
     std::uint8_t* out = rgba->data();
     for (int y = 0; y < frame.height; ++y) {
-        const std::array<vga::Rgb, 256>& colours = frame.row_palette(y);
-        const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
-        for (int x = 0; x < frame.width; ++x) {
-            const vga::Rgb c = colours[row[x]];
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
-            out[3] = 255;
-            out += 4;
-        }
+        out = frame.row_rgb(y, out, true);
     }
 }
 

@@ -43,38 +43,7 @@ Rect WebScreen::paint(int width, int height) {
     if (changed.width <= 0 || changed.height <= 0) {
         return {};
     }
-    const auto map_colours = [this](const std::array<vga::Rgb, 256>& palette) {
-        std::transform(palette.begin(), palette.end(), colours_.begin(), canvas_pixel);
-    };
-    // Band by band, each through the palette its rows were shown in.
-    Rect drawn{};
-    bool any = false;
-    for (std::size_t k = 0; k <= painted_.palette_changes.size(); ++k) {
-        const int first = k == 0 ? 0 : painted_.palette_changes[k - 1].first_row;
-        const int end = k < painted_.palette_changes.size() ? painted_.palette_changes[k].first_row
-                                                            : painted_.height;
-        const int y0 = std::max(first, changed.y);
-        const int y1 = std::min(end, changed.y + changed.height);
-        if (y0 >= y1) {
-            continue;
-        }
-        map_colours(k == 0 ? painted_.palette : painted_.palette_changes[k - 1].palette);
-        const Rect band =
-            scaler_.draw(painted_.pixels.data(), colours_.data(),
-                         Rect{changed.x, y0, changed.width, y1 - y0}, canvas_.data(), width_);
-        if (!any) {
-            drawn = band;
-            any = true;
-        } else {
-            const int right = std::max(drawn.x + drawn.width, band.x + band.width);
-            const int bottom = std::max(drawn.y + drawn.height, band.y + band.height);
-            drawn.x = std::min(drawn.x, band.x);
-            drawn.y = std::min(drawn.y, band.y);
-            drawn.width = right - drawn.x;
-            drawn.height = bottom - drawn.y;
-        }
-    }
-    return drawn;
+    return scaler_.draw_frame(painted_, changed, canvas_pixel, canvas_.data(), width_);
 }
 
 }  // namespace host

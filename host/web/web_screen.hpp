@@ -36,7 +36,6 @@ private:
     int width_ = 0, height_ = 0;
     SharpScaler scaler_;
     std::vector<std::uint32_t> canvas_;
-    std::array<std::uint32_t, 256> colours_{};
 };
 
 }  // namespace host

@@ -26,7 +26,6 @@ private:
     vga::Frame shown_;
     int surface_w_ = -1, surface_h_ = -1;
     Rect placed_{};
-    std::array<std::uint32_t, 256> colours_{};
     SDL_Surface* staging_ = nullptr;  // for windows whose pixels are not 8 bits a channel
 };
 
@@ -75,13 +74,6 @@ void SurfacePresenter::show(const vga::Frame& picture, bool everything) {
         }
         target = staging_;
     }
-    const auto map_colours = [this, target](const std::array<vga::Rgb, 256>& palette) {
-        for (int i = 0; i < 256; ++i) {
-            const vga::Rgb& c = palette[static_cast<std::size_t>(i)];
-            colours_[static_cast<std::size_t>(i)] = SDL_MapRGB(target->format, c.r, c.g, c.b);
-        }
-    };
-    map_colours(picture.palette);
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
         return;
     }
@@ -91,34 +83,10 @@ void SurfacePresenter::show(const vga::Frame& picture, bool everything) {
     const int pitch_px = target->pitch / 4;
     auto* origin = static_cast<std::uint32_t*>(target->pixels) +
                    static_cast<std::ptrdiff_t>(placed_.y) * pitch_px + placed_.x;
-    Rect drawn{};
-    if (picture.one_palette()) {
-        drawn = scaler_.draw(picture.pixels.data(), colours_.data(), changed, origin, pitch_px);
-    } else {
-        // Band by band, each through the palette its rows were shown in.
-        int top = changed.y + changed.height, bottom = changed.y;
-        int left = 0, right = 0;
-        for (std::size_t k = 0; k <= picture.palette_changes.size(); ++k) {
-            const int first = k == 0 ? 0 : picture.palette_changes[k - 1].first_row;
-            const int end = k < picture.palette_changes.size()
-                                ? picture.palette_changes[k].first_row
-                                : picture.height;
-            const int y0 = std::max(first, changed.y);
-            const int y1 = std::min(end, changed.y + changed.height);
-            if (y0 >= y1) {
-                continue;
-            }
-            map_colours(k == 0 ? picture.palette : picture.palette_changes[k - 1].palette);
-            const Rect band =
-                scaler_.draw(picture.pixels.data(), colours_.data(),
-                             Rect{changed.x, y0, changed.width, y1 - y0}, origin, pitch_px);
-            top = std::min(top, band.y);
-            bottom = std::max(bottom, band.y + band.height);
-            left = band.x;
-            right = band.x + band.width;
-        }
-        drawn = Rect{left, top, right - left, std::max(0, bottom - top)};
-    }
+    const SDL_PixelFormat* format = target->format;
+    const Rect drawn = scaler_.draw_frame(
+        picture, changed, [format](const vga::Rgb& c) { return SDL_MapRGB(format, c.r, c.g, c.b); },
+        origin, pitch_px);
     if (SDL_MUSTLOCK(target)) {
         SDL_UnlockSurface(target);
     }

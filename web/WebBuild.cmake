@@ -24,6 +24,9 @@ endforeach()
 
 # musl, the browser's C library, lacks glibc's signal names, which the platform's messages use.
 add_compile_options(-include ${PROJECT_SOURCE_DIR}/web/glibc_names.hpp)
+# The site's size before its speed: -Oz, the smallest code, in the MinSizeRel build web.sh makes.
+add_compile_options($<$<CONFIG:MinSizeRel>:-Oz>)
+add_link_options($<$<CONFIG:MinSizeRel>:-Oz>)
 
 # The hosts' shared parts, and the page's host in place of the window, terminal and headless
 # ones. No file outputs: the picture of the moment is the page's download.
@@ -76,7 +79,7 @@ function(add_vga_program name)
     target_link_options(${name} PRIVATE
         -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
         -sMODULARIZE=1 -sEXPORT_NAME=vga_${name}
-        -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+        -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
         "-sEXPORTED_FUNCTIONS=_main,_web_loop_frames,_web_displayed_frames,_web_refresh_hz,\
 _web_paint,_web_painted_rect,_web_picture,_web_picture_size")
     set(vga_web_programs ${vga_web_programs} ${name} PARENT_SCOPE)

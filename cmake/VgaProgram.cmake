@@ -11,7 +11,9 @@
 #     `NAME --help`), the launcher entry (the folder's NAME.desktop) and the icons, cut from the
 #     last frame of a headless run with the key script ICON_KEYS (default "+10": ten frames)
 #     at X Y WIDTH HEIGHT of the frame (default 40 0 240 200, the middle of a 320x200 picture,
-#     square as a 4:3 screen shows it).
+#     square as a 4:3 screen shows it). A size the folder draws by hand instead, icon-SIZE.txt
+#     (icon-16.txt: colours and 16 rows of 16 characters, packaging/make_icons.cpp), is made
+#     from that picture: a whole frame shrunk to 16x16 is a blur.
 #
 # vga_program_kit() writes vga_program_kit.cmake into the build folder: a project that includes
 # it (after its project() line) can call add_vga_program against this build's libraries and
@@ -73,8 +75,17 @@ function(_vga_program_system_files program keys x y width height)
     set(completion ${out}/completion/${program})
     set(frame ${out}/icon-frame.png)
     set(icons)
+    set(icon_sizes)  # SIZE, or SIZE=ART.txt for a size drawn by hand
+    set(icon_art)
     foreach(size ${vga_icon_sizes})
         list(APPEND icons ${out}/icons/${size}x${size}/apps/${program}.png)
+        set(art ${CMAKE_CURRENT_SOURCE_DIR}/icon-${size}.txt)
+        if(EXISTS ${art})
+            list(APPEND icon_sizes ${size}=${art})
+            list(APPEND icon_art ${art})
+        else()
+            list(APPEND icon_sizes ${size})
+        endif()
     endforeach()
 
     add_custom_command(OUTPUT ${man}
@@ -94,8 +105,8 @@ function(_vga_program_system_files program keys x y width height)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
         COMMAND ${program} --display none --keys ${keys} --screenshot ${frame} > /dev/null
         COMMAND make_icons ${frame} ${x} ${y} ${width} ${height} ${out}/icons ${program}
-                ${vga_icon_sizes}
-        DEPENDS make_icons ${program}
+                ${icon_sizes}
+        DEPENDS make_icons ${program} ${icon_art}
         COMMENT "Rendering ${program}'s icons from a headless run"
         VERBATIM)
     add_custom_target(${program}_system_files ALL DEPENDS ${man} ${completion} ${icons})

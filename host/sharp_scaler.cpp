@@ -6,6 +6,15 @@
 
 namespace host {
 
+std::vector<int> SharpScaler::whole_blocks(int src, int dst) {
+    std::vector<int> out(static_cast<std::size_t>(std::max(dst, 0)));
+    const std::int64_t s = src, d = dst;
+    for (std::int64_t x = 0; x < d; ++x) {
+        out[static_cast<std::size_t>(x)] = static_cast<int>(((2 * x + 1) * s) / (2 * d));
+    }
+    return out;
+}
+
 // Along one axis, measured in units where a source pixel is dst long and a
 // window pixel src long: source pixel i covers [i*dst, (i+1)*dst) and window
 // pixel x covers [x*src, (x+1)*src), so all edges are whole numbers.

@@ -39,6 +39,12 @@ public:
                     const std::function<std::uint32_t(const vga::Rgb&)>& pixel, std::uint32_t* dst,
                     int dst_pitch_px);
 
+    // Along one axis of src pixels shown as dst, the source pixel each output pixel takes
+    // whole: the one under its centre. Enlarged, every source pixel is a block of whole output
+    // pixels, blocks differing by one at most (200 rows to 960 lines: blocks of 4 or 5), and no
+    // pixel is a blend; reduced, each output pixel is its nearest source pixel, as in draw().
+    static std::vector<int> whole_blocks(int src, int dst);
+
     int src_w() const { return src_w_; }
     int src_h() const { return src_h_; }
     int dst_w() const { return dst_w_; }

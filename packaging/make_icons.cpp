@@ -1,11 +1,16 @@
-// make_icons: launcher icons cut from a frame a program drew.
+// make_icons: launcher icons cut from a frame a program drew, or drawn by hand at small sizes.
 //
-//   make_icons FRAME.png X Y WIDTH HEIGHT OUTDIR NAME SIZE...
+//   make_icons FRAME.png X Y WIDTH HEIGHT OUTDIR NAME SIZE[=ART.txt]...
 //
 // Takes the rectangle at (X, Y) of FRAME.png (a screenshot, with its pHYs pixel shape) and
 // writes it as OUTDIR/SIZExSIZE/apps/NAME.png for each SIZE, the hicolor theme's layout. The
 // rectangle must be square as shown: 150x125 of a 320x200 frame, whose pixels are 5:6, is. Each
 // icon pixel is the average of the frame pixels it covers, parts of pixels weighed by area.
+//
+// A frame shrunk to 16x16 is a blur, so a size may instead name a picture drawn for it,
+// SIZE=ART.txt: a text file of colour lines, each one character, " = " and #rrggbb, then SIZE
+// rows of SIZE such characters, one a pixel; lines starting with '#' are comments.
+//
 // Any problem ends the tool with one line on stderr naming it and exit status 1.
 
 #include <png.h>
@@ -14,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +128,53 @@ std::vector<unsigned char> scale(const Picture& frame, int x0, int y0, int w, in
     return icon;
 }
 
+// A drawn icon (see the top): its pixels as RGB, or the problem, naming the line and the fix.
+std::string read_art(const std::string& path, int size, std::vector<unsigned char>* icon) {
+    std::ifstream file(path);
+    if (!file) {
+        return "cannot open " + path + ": check the path";
+    }
+    std::map<char, unsigned long> colours;
+    icon->clear();
+    int rows = 0;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        const std::string where = path + " line " + std::to_string(number) + ": ";
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (rows == 0 && line.size() == 11 && line.compare(1, 4, " = #") == 0) {
+            char* end = nullptr;
+            const unsigned long rgb = std::strtoul(line.c_str() + 5, &end, 16);
+            if (*end != '\0') {
+                return where + "a colour is #rrggbb, six hexadecimal digits";
+            }
+            colours[line[0]] = rgb;
+            continue;
+        }
+        if (static_cast<int>(line.size()) != size || rows == size) {
+            return where + "the picture is " + std::to_string(size) + " rows of " +
+                   std::to_string(size) + " characters: make it so";
+        }
+        for (const char c : line) {
+            const auto it = colours.find(c);
+            if (it == colours.end()) {
+                return where + "'" + std::string(1, c) + "' has no colour: add a line such as \"" +
+                       std::string(1, c) + " = #rrggbb\" above the picture";
+            }
+            icon->push_back(static_cast<unsigned char>(it->second >> 16));
+            icon->push_back(static_cast<unsigned char>(it->second >> 8));
+            icon->push_back(static_cast<unsigned char>(it->second));
+        }
+        ++rows;
+    }
+    if (rows != size) {
+        return path + " has " + std::to_string(rows) + " rows of pixels: draw " +
+               std::to_string(size);
+    }
+    return "";
+}
+
 bool whole_number(const char* text, int* n) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
@@ -135,7 +189,7 @@ bool whole_number(const char* text, int* n) {
 
 int main(int argc, char** argv) {
     if (argc < 9) {
-        return fail("usage: make_icons FRAME.png X Y WIDTH HEIGHT OUTDIR NAME SIZE...");
+        return fail("usage: make_icons FRAME.png X Y WIDTH HEIGHT OUTDIR NAME SIZE[=ART.txt]...");
     }
     int x = 0;
     int y = 0;
@@ -165,17 +219,26 @@ int main(int argc, char** argv) {
     const std::filesystem::path out_dir = argv[6];
     const std::string name = argv[7];
     for (int i = 8; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t equals = arg.find('=');
+        const std::string size_text = arg.substr(0, equals);
         int size = 0;
-        if (!whole_number(argv[i], &size) || size == 0) {
-            return fail(std::string("bad icon size '") + argv[i] +
-                        "': give a whole number of pixels");
+        if (!whole_number(size_text.c_str(), &size) || size == 0) {
+            return fail("bad icon size '" + arg +
+                        "': give a whole number of pixels, or SIZE=ART.txt");
+        }
+        std::vector<unsigned char> icon;
+        if (equals == std::string::npos) {
+            icon = scale(frame, x, y, w, h, size);
+        } else if (const std::string problem = read_art(arg.substr(equals + 1), size, &icon);
+                   !problem.empty()) {
+            return fail(problem);
         }
         const std::string dims = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path dir = out_dir / dims / "apps";
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         const std::string path = (dir / (name + ".png")).string();
-        std::vector<unsigned char> icon = scale(frame, x, y, w, h, size);
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         image.width = static_cast<png_uint_32>(size);

@@ -56,7 +56,7 @@ Machine::Machine(MachineConfig config)
 Machine::~Machine() = default;
 
 bool Machine::open_outputs(std::string* error) {
-    if (!outputs_.open(config_.outputs, error)) {
+    if (!outputs_.open(config_.outputs, config_.output_scale, error)) {
         return false;
     }
     tracing_ = call_trace_ || outputs_.trace();

@@ -48,6 +48,7 @@ struct MachineConfig {
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // Escape after this many displayed frames
     OutputPaths outputs;
+    int output_scale = 0;        // the outputs' and the screenshot key's pictures: 0 raw
     std::string screenshot_dir;  // the screenshot key's folder; empty: the current one
     bool stats = false;          // --stats: one line of frame statistics at exit
     std::string program_name = "program";

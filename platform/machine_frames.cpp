@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host/output_picture.hpp"
 #include "host/screenshot_file.hpp"
 #include "platform/machine.hpp"
 
@@ -142,7 +143,8 @@ const vga::Frame& Machine::frame_on_screen() {
 }
 
 void Machine::save_screenshot() {
-    const vga::Frame& picture = frame_on_screen();
+    host::OutputPicture output(config_.output_scale);
+    const vga::Frame& picture = output.of(frame_on_screen());
     std::string path, error;
     if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
                                 &error)) {

@@ -2,6 +2,7 @@
 // default and --help text, written here once. The parser, its errors, --help,
 // and so the manual pages and the completion, all read it; the outputs' rows
 // come from the output kinds' table.
+#include "host/output_picture.hpp"
 #include "platform/options.hpp"
 #include "platform/output_kinds.hpp"
 
@@ -77,6 +78,26 @@ const std::vector<OptionRow>& option_table() {
                          .output = kind.id});
         }
         const std::vector<OptionRow> rest = {
+            {.name = "--output-scale",
+             .kind = ValueKind::choice,
+             .choices = {{"raw", host::raw_output_scale},
+                         {"1", 1},
+                         {"2", 2},
+                         {"3", 3},
+                         {"4", 4},
+                         {"5", 5},
+                         {"6", 6},
+                         {"7", 7},
+                         {"8", 8}},
+             .noun = "output scale",
+             .text = "the size of every picture written: the recordings, --frames-dir, "
+                     "--screenshot and the screenshot key. raw: the VGA's own pixels, 320x200 "
+                     "or 320x240, their shape given only in the file (which most viewers and "
+                     "players ignore, so a 320x200 mode looks squashed); N: the 4:3 picture at "
+                     "N times 320x240 (4 gives 1280x960), each VGA pixel a block of whole "
+                     "pixels, so it looks as on the monitor anywhere",
+             .default_text = "raw",
+             .store = [](Options& o, const OptionValue& v) { o.output_scale = v.choice; }},
             {.name = "--stats",
              .text = "at exit, print one line of frame statistics on standard error: loop frames, "
                      "frames displayed, presented and dropped, the refresh rate, the mean and "

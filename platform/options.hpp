@@ -25,6 +25,7 @@ struct Options {
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // type Escape after this many displayed frames
     OutputPaths outputs;                  // --record, --frames-dir, --screenshot, --trace-io
+    int output_scale = 0;                 // pictures written: 0 raw, else N times 320x240 at 4:3
     std::string screenshot_dir;  // where the screenshot key saves; empty: the current folder
     bool stats = false;          // one line of frame statistics at exit
     bool fullscreen = false;

@@ -17,7 +17,8 @@ std::string joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-bool OutputList::open(const OutputPaths& paths, std::string* error) {
+bool OutputList::open(const OutputPaths& paths, int output_scale, std::string* error) {
+    picture_ = host::OutputPicture(output_scale);
     for (const OutputKind& kind : output_kinds()) {
         const std::string& path = paths[kind.id];
         if (path.empty()) {
@@ -36,13 +37,22 @@ bool OutputList::open(const OutputPaths& paths, std::string* error) {
             screenshot_ = static_cast<ScreenshotSink*>(sink.get());
         }
         sinks_.push_back(std::move(sink));
+        takes_pictures_.push_back(kind.pictures);
     }
     return true;
 }
 
 bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* error) {
-    for (const auto& sink : sinks_) {
-        if ((graphics || sink->takes_text()) && !sink->frame(frame, error)) {
+    const vga::Frame* picture = nullptr;  // scaled when the first output of pictures takes it
+    for (std::size_t i = 0; i < sinks_.size(); ++i) {
+        Sink& sink = *sinks_[i];
+        if (!graphics && !sink.takes_text()) {
+            continue;
+        }
+        if (picture == nullptr && takes_pictures_[i]) {
+            picture = &picture_.of(frame);
+        }
+        if (!sink.frame(takes_pictures_[i] ? *picture : frame, error)) {
             return false;
         }
     }

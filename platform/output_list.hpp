@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_picture.hpp"
 #include "platform/output_paths.hpp"
 #include "platform/outputs.hpp"
 #include "vga/frame.hpp"
@@ -23,9 +24,10 @@ namespace platform {
 
 class OutputList {
 public:
-    // Opens every output that has a path. On failure returns false with a
-    // one-line reason; what was opened is aborted.
-    bool open(const OutputPaths& paths, std::string* error);
+    // Opens every output that has a path, each to be given its frames at
+    // output_scale (host::OutputPicture: raw, or N times 320x240). On failure
+    // returns false with a one-line reason; what was opened is aborted.
+    bool open(const OutputPaths& paths, int output_scale, std::string* error);
 
     // A recording, the frames folder or a screenshot: outputs of pictures.
     bool wants_frames() const { return wants_frames_; }
@@ -53,6 +55,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<Sink>> sinks_;
+    std::vector<bool> takes_pictures_;  // for each sink: its kind's `pictures`
+    host::OutputPicture picture_;       // each frame scaled once for every output of pictures
     std::vector<std::string> empty_;
     TraceSink* trace_ = nullptr;
     ScreenshotSink* screenshot_ = nullptr;

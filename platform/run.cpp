@@ -228,6 +228,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
         config.frames = headless_default_frames;
     }
     config.outputs = o.outputs;
+    config.output_scale = o.output_scale;
     config.screenshot_dir = o.screenshot_dir;
     config.stats = o.stats;
     config.program_name = program.name;

@@ -38,6 +38,7 @@ add_library(host STATIC
     host/picture_fit.cpp
     host/picture_change.cpp
     host/sharp_scaler.cpp
+    host/output_picture.cpp
     host/web/web_host.cpp
     host/web/web_picture.cpp
     host/web/web_screen.cpp

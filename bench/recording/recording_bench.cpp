@@ -1,11 +1,13 @@
 // Recording tilepan headless, as whole processes: how many emulated frames a second each kind
-// of recording takes (the virtual clock runs as fast as the recording lets it). The run glides
-// right, so every frame differs from the one before; "none" is the run without a recording.
+// of recording takes (the virtual clock runs as fast as the recording lets it), at the raw
+// 320x200 and at --output-scale 4 (1280x960). The run glides right, so every frame differs from
+// the one before; "none" is the run without a recording.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,16 +16,23 @@
 namespace {
 
 constexpr int frames = 600;
-const char* const kinds[] = {"none", "gif", "mp4", "webm", "mkv"};
+
+struct Case {
+    const char* kind;   // the recording's extension, or "none"
+    const char* scale;  // --output-scale
+};
+const Case cases[] = {{"none", "raw"}, {"gif", "raw"}, {"gif", "4"},   {"mp4", "raw"}, {"mp4", "4"},
+                      {"webm", "raw"}, {"webm", "4"},  {"mkv", "raw"}, {"mkv", "4"}};
 
 void BM_TilepanRecording(benchmark::State& state) {
-    const std::string kind = kinds[state.range(0)];
+    const Case& c = cases[state.range(0)];
+    const std::string kind = c.kind;
     const std::string out = (std::filesystem::temp_directory_path() /
                              ("recording_bench_" + std::to_string(getpid()) + "." + kind))
                                 .string();
     std::vector<std::string> args = {
-        TILEPAN_PATH, "--display",           "none", "--keys", "x +1 right right",
-        "--frames",   std::to_string(frames)};
+        TILEPAN_PATH,           "--display",      "none", "--keys", "x +1 right right", "--frames",
+        std::to_string(frames), "--output-scale", c.scale};
     if (kind != "none") {
         args.insert(args.end(), {"--record", out});
     }
@@ -35,13 +44,14 @@ void BM_TilepanRecording(benchmark::State& state) {
             return;
         }
     }
-    state.SetLabel(kind);
+    state.SetLabel(kind +
+                   (c.scale == std::string("raw") ? "" : std::string(" at ") + c.scale + "x"));
     state.counters["frames_per_second"] =
         benchmark::Counter(static_cast<double>(frames) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TilepanRecording)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, static_cast<int>(std::size(cases)) - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

@@ -315,5 +315,68 @@ for opt in --record --frames-dir --screenshot --trace-io; do
     check "nothing else is left beside the shared $opt" test "$(ls -A "$dir")" = "${path[$opt]}"
 done
 
+# --output-scale 4: the same run's pictures as the 4:3 picture at 1280x960. Each VGA pixel is a
+# block of whole pixels: every line of the scaled screenshot is one line of the raw one that it
+# overlaps (blocks of 4 or 5 lines for 320x200, 4 for 320x240), each pixel repeated 4 times
+# across, so no pixel is a blend or a colour the raw picture lacks. The GIF keeps the raw one's
+# frames and times; the files say their pixels are square.
+dir=$work/scaled
+mkdir -p "$dir"
+for scale in raw 4; do
+    XDG_CONFIG_HOME=$work/none "$program" --display none --keys 'x right +40' --output-scale "$scale" \
+        --screenshot "$dir/$scale.png" --record "$dir/$scale.gif" </dev/null >/dev/null 2>"$work/err"
+    check "--output-scale $scale exits 0" test $? = 0
+done
+raw_size=$(identify -format '%wx%h' "$dir/raw.png")
+pixels() { convert "$1" -depth 8 rgb:- | od -An -v -tx1 -w3; }  # one line a pixel
+whole_blocks() {  # whole_blocks RAW.png SCALED.png: SCALED is 1280x960 of RAW's (320 wide) blocks
+    { pixels "$1"; echo next; pixels "$2"; } | awk '
+        $1 == "next" { h = n / 320; n = 0; scaled = 1; next }
+        !scaled { raw[n % 320, int(n / 320)] = $0; n++; next }
+        {   x = n % 1280; y = int(n / 1280); n++
+            if (x == 0) {  # a new line: the raw lines it overlaps
+                if (y > 0 && !(fits0 || fits1)) exit 1
+                r0 = int(y * h / 960); r1 = int(((y + 1) * h - 1) / 960); fits0 = fits1 = 1
+            }
+            if ($0 != raw[int(x / 4), r0]) fits0 = 0
+            if ($0 != raw[int(x / 4), r1]) fits1 = 0
+        }
+        END { exit !(n == 1280 * 960 && (fits0 || fits1)) }'
+}
+check "--output-scale 4's screenshot is 1280x960" test "$(identify -format '%wx%h' "$dir/4.png")" = 1280x960
+check "--output-scale 4's screenshot is whole blocks of the raw one's pixels" \
+    whole_blocks "$dir/raw.png" "$dir/4.png"
+frame_times() { identify -format '%T ' "$1"; }
+check "--output-scale 4's GIF has the raw one's frames and times" \
+    test "$(frame_times "$dir/4.gif")" = "$(frame_times "$dir/raw.gif")" -a -n "$(frame_times "$dir/raw.gif")"
+check "--output-scale 4's GIF is 1280x960" test "$(identify -format '%Wx%H\n' "$dir/4.gif" | sort -u)" = 1280x960
+aspect_byte() { od -An -tu1 -j12 -N1 "$1" | tr -d ' '; }
+phys() {  # phys FILE.png: the pHYs chunk's pixels a unit across and down, or nothing
+    local at
+    at=$(LC_ALL=C grep -obUa pHYs "$1" | head -1 | cut -d: -f1)
+    [[ -n $at ]] && od -An -tu4 --endian=big -j $((at + 4)) -N8 "$1" | tr -s ' ' | sed 's/^ //'
+}
+check "--output-scale 4's GIF says its pixels are square (aspect byte 49)" test "$(aspect_byte "$dir/4.gif")" = 49
+check "--output-scale 4's PNG says its pixels are square" test "$(phys "$dir/4.png")" = "1 1"
+if [[ $raw_size == 320x200 ]]; then
+    check "raw keeps the 5:6 pixels of 320x200 in the PNG and the GIF" \
+        test "$(phys "$dir/raw.png")" = "6 5" -a "$(aspect_byte "$dir/raw.gif")" = 38
+fi
+# A bad value, on the command line or in the settings file: one line naming the fix, exit 2.
+mkdir -p "$work/config/warpfield-tilepan"
+echo 'output-scale = 9' >"$work/config/warpfield-tilepan/settings"
+for how in "--output-scale 0" "--output-scale big" "--output-scale 4x" "settings"; do
+    if [[ $how == settings ]]; then
+        XDG_CONFIG_HOME=$work/config "$program" --display none --frames 2 </dev/null >/dev/null 2>"$work/err"
+    else
+        # shellcheck disable=SC2086
+        XDG_CONFIG_HOME=$work/none "$program" --display none --frames 2 $how </dev/null >/dev/null 2>"$work/err"
+    fi
+    status=$?
+    check "'$how' exits 2 (got $status)" test "$status" = 2
+    check "'$how' is one line naming the values" \
+        test "$(wc -l <"$work/err")" = 1 -a "$(grep -c 'use --output-scale raw, 1, 2, 3, 4, 5, 6, 7 or 8' "$work/err")" = 1
+done
+
 check "no partial file anywhere" no_partials
 checks_done

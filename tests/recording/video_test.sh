@@ -60,6 +60,26 @@ check "the .mp4 is H.264" test "$(field_of codec_name "$work/tilepan.mp4")" = h2
 check "the .webm is VP9" test "$(field_of codec_name "$work/tilepan.webm")" = vp9
 check "the .mkv is FFV1" test "$(field_of codec_name "$work/tilepan.mkv")" = ffv1
 
+# --output-scale 4: the same run at 1280x960. The lossless .mkv decodes to the scaled PNGs of
+# the frames folder written beside it, and the .mp4 keeps the frame count and the exact rate.
+"$tilepan" --display none --keys 'x +10 right right +30 down +20' --frames 60 --output-scale 4 \
+    --record "$work/big.mkv" --frames-dir "$work/bigpng" </dev/null >/dev/null 2>"$work/err"
+check "tilepan records a .mkv at --output-scale 4" test $? = 0 -a -s "$work/big.mkv"
+check "the scaled .mkv is 1280x960" test "$(field_of width,height "$work/big.mkv")" = 1280,960
+check "the scaled .mkv holds the 60 frames" test "$(frames_of "$work/big.mkv")" = 60
+ffmpeg -v error -i "$work/big.mkv" -fps_mode passthrough -f rawvideo -pix_fmt rgb24 "$work/big-mkv.rgb"
+ffmpeg -v error -i "$work/bigpng/%06d.png" -fps_mode passthrough -f rawvideo -pix_fmt rgb24 \
+    "$work/big-png.rgb"
+check "the scaled .mkv's frames are the scaled PNGs' pixels exactly" \
+    cmp -s "$work/big-mkv.rgb" "$work/big-png.rgb"
+"$tilepan" --display none --keys 'x +5 right +20' --frames 45 --output-scale 4 \
+    --record "$work/big.mp4" </dev/null >/dev/null 2>"$work/err"
+got=$(field_of avg_frame_rate "$work/big.mp4")
+check "the scaled .mp4 is 1280x960" test "$(field_of width,height "$work/big.mp4")" = 1280,960
+check "the scaled .mp4 holds one frame for each of the 45" test "$(frames_of "$work/big.mp4")" = 45
+check "the scaled .mp4 is at exactly 125875/1796 frames a second (got $got)" \
+    test "$got" = 125875/1796 -a "$(field_of r_frame_rate "$work/big.mp4")" = 125875/1796
+
 # Ctrl+C part-way: the recording so far, complete and playable (the .mp4's index is written at
 # the end, so it is the one that shows it).
 "$tilepan" --display none --clock real --keys 'x +100000' --record "$work/stopped.mp4" \

@@ -196,14 +196,14 @@ CASES
 # The terminal's own keys at the picture, as in the window. F1 shows them on
 # the last line and takes them away again; Alt+P pauses the whole machine,
 # the last line says so, and a key typed meanwhile is not the program's (an
-# Escape does not end the run); F12 saves the picture, says where on the last
-# line for a moment, and on standard error once the terminal is given back;
-# Alt+P resumes.
+# Escape does not end the run); F12 saves the picture (at --output-scale's
+# size, as every picture the run writes), says where on the last line for a
+# moment, and on standard error once the terminal is given back; Alt+P resumes.
 last_line() { tm capture-pane -p -t exits | tail -n 1; }
 last_line_has() { last_line | grep -q -- "$1"; }
 last_line_lacks() { ! last_line_has "$1"; }
 mkdir -p "$work/shots"
-start plain screen-256color "--screenshot-dir '$work/shots'"
+start plain screen-256color "--screenshot-dir '$work/shots' --output-scale 2"
 check "host keys: a picture first" to_picture
 tm send-keys -t exits F1
 check "F1 shows the terminal's keys on the last line" wait_for last_line_has "Alt+P pause"
@@ -216,7 +216,8 @@ sleep 2
 check "a key typed at the paused machine is not the program's" running
 tm send-keys -t exits F12
 check "F12 says where the picture was saved" wait_for last_line_has "screenshot saved as $work/shots/$name-0001.png"
-check "F12 saved a PNG" test -s "$work/shots/$name-0001.png"
+check "F12 saved a PNG at --output-scale 2's 640x480" \
+    test "$(identify -format '%wx%h' "$work/shots/$name-0001.png" 2>/dev/null)" = 640x480
 check "the notice gives way to the pause again" wait_for last_line_has "paused (Alt+P resumes)"
 tm send-keys -t exits M-p
 check "Alt+P resumes" wait_for last_line_lacks "paused"

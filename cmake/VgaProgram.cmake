@@ -61,7 +61,14 @@ function(add_vga_program name)
     target_link_libraries(${name}_lib PUBLIC display)
     vga_warnings(${name}_lib)
 
-    add_executable(${name} $<TARGET_OBJECTS:platform_main>)
+    # The keys the window's key help (F1) lists: the KEYS table of manual.txt.
+    set(keys_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_keys.cpp)
+    add_custom_command(OUTPUT ${keys_source}
+        COMMAND help_pages keys ${CMAKE_CURRENT_SOURCE_DIR}/manual.txt ${keys_source}
+        DEPENDS help_pages ${CMAKE_CURRENT_SOURCE_DIR}/manual.txt
+        COMMENT "Taking ${name}'s keys from its manual.txt"
+        VERBATIM)
+    add_executable(${name} $<TARGET_OBJECTS:platform_main> ${keys_source})
     target_link_libraries(${name} PRIVATE ${name}_lib)
     vga_warnings(${name})
 

@@ -11,6 +11,7 @@ void Events::merge(Events more) {
     hangup = hangup || more.hangup;
     toggle_pause = toggle_pause != more.toggle_pause;  // two presses cancel out
     screenshot = screenshot || more.screenshot;
+    toggle_recording = toggle_recording != more.toggle_recording;
 }
 
 Events Host::wait(std::int64_t timeout_ns) {

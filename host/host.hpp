@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_keys.hpp"
 #include "host/key_record.hpp"
 #include "host/present_log.hpp"
 #include "vga/frame.hpp"
@@ -21,12 +22,16 @@ struct Events {
     bool quit = false;            // window closed or the user asked to leave
     bool hangup = false;          // the terminal has gone: ends as SIGHUP would
     // Host keys, which never reach the program: pause or resume the whole
-    // machine, and save the picture now on screen.
+    // machine, save the picture now on screen, start or stop a video.
     bool toggle_pause = false;
     bool screenshot = false;
+    bool toggle_recording = false;
 
     void merge(Events more);
-    bool empty() const { return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot; }
+    bool empty() const {
+        return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot &&
+               !toggle_recording;
+    }
 };
 
 class Host {
@@ -96,8 +101,9 @@ public:
     // The machine is paused (true) or running again (false): a host with a
     // title or status line says so.
     virtual void set_paused(bool) {}
-    // A short message for the user (a screenshot saved): a host that owns
-    // the screen shows it over the picture for a moment. Never part of a
+    // A short message for the user (a screenshot saved, a recording
+    // started): a host that owns the screen shows it over the picture for a
+    // moment. Never part of a
     // frame, so never in a screenshot or a recording.
     virtual void notice(std::string_view) {}
 
@@ -121,6 +127,8 @@ struct HostOptions {
     bool fullscreen = false;  // start full screen
     int scale = 0;            // window of scale x 320x240; 0: the largest that fits
     Renderer renderer = Renderer::automatic;
+    // The program's own keys, for the window's key help (F1).
+    std::vector<KeyLine> program_keys;
     // Called on the program's thread (inside present, pump, wait or
     // shutdown) when the display has gone away for good, just before the host
     // says so in one line and ends the process with status 1: leave no

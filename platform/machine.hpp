@@ -195,6 +195,7 @@ private:
     void pause_until_resumed();
     const vga::Frame& frame_on_screen();
     void save_screenshot();
+    void toggle_recording();
     void tell(const std::string& text);
     void print_stats();
     bool finish(bool interrupted, std::string* error);
@@ -221,6 +222,7 @@ private:
     std::optional<std::uint64_t> frames_limit_;  // --frames: what the outputs get
     bool paused_ = false;
     std::string told_later_;  // lines for standard error once the host gives the terminal back
+    Sink* key_recording_ = nullptr;  // the video the recording key started, in outputs_
     // The text screen can only change when something is written to the
     // adapter, or when the blink counter moves a phase: otherwise the window
     // is not sent the same picture again.

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "host/host_keys.hpp"
 #include "platform/machine.hpp"
 
 namespace platform {
@@ -27,7 +29,19 @@ bool Machine::finish(bool interrupted, std::string* error) {
         std::string ignored;
         outputs_.frame(frame_on_screen(), graphics_, &ignored);
     }
+    if (key_recording_ && key_recording_->empty()) {
+        // Started at the banner and ended before the picture: not a video.
+        std::string kept, why;
+        outputs_.end_one(std::exchange(key_recording_, nullptr), adapter_.now_ps(), &kept, &why);
+        told_later_ += config_.program_name + ": " + why + "\n";
+    }
     bool ok = outputs_.finish(adapter_.now_ps(), interrupted, error);
+    if (key_recording_ && !interrupted && ok) {
+        // The video the recording key started, finished with the run (a
+        // signal's line names it among what was kept).
+        told_later_ +=
+            config_.program_name + ": " + host::recording_saved_text(key_recording_->kept()) + "\n";
+    }
     tracing_ = call_trace_ != nullptr;
     host_->shutdown();
     std::string console_error;

@@ -8,9 +8,12 @@
 // `+N` count what they counted when frames were taken at the retrace.
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
+#include "host/host_keys.hpp"
 #include "host/output_picture.hpp"
 #include "host/screenshot_file.hpp"
+#include "platform/key_recording.hpp"
 #include "platform/machine.hpp"
 
 namespace platform {
@@ -102,6 +105,9 @@ void Machine::take_requests(const host::Events& events) {
     if (events.screenshot) {
         save_screenshot();
     }
+    if (events.toggle_recording) {
+        toggle_recording();
+    }
     if (events.hangup) {
         stop_by_signal(SIGHUP);
     }
@@ -148,10 +154,34 @@ void Machine::save_screenshot() {
     std::string path, error;
     if (host::save_numbered_png(config_.screenshot_dir, config_.program_name, picture, &path,
                                 &error)) {
-        tell("screenshot saved as " + path);
+        tell(host::screenshot_saved_text(path));
     } else {
         tell(error);
     }
+}
+
+// The recording key: a video starts at the next free number in the
+// screenshot folder, or the one running is finished.
+void Machine::toggle_recording() {
+    std::string error;
+    if (key_recording_) {
+        std::string kept;
+        Sink* ending = std::exchange(key_recording_, nullptr);
+        if (outputs_.end_one(ending, adapter_.now_ps(), &kept, &error)) {
+            tell(host::recording_saved_text(kept));
+        } else {
+            tell(error);
+        }
+        return;
+    }
+    std::unique_ptr<Sink> sink = make_key_recording(config_.program_name);
+    if (!sink->open(config_.screenshot_dir, &error)) {
+        tell(error);
+        return;
+    }
+    key_recording_ = sink.get();
+    tell(host::recording_started_text(sink->path()));
+    outputs_.add(std::move(sink));
 }
 
 // A line for the user on standard error, and on the host's screen for a

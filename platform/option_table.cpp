@@ -102,11 +102,14 @@ const std::vector<OptionRow>& option_table() {
              .text = "at exit, print one line of frame statistics on standard error: loop frames, "
                      "frames displayed, presented and dropped, the refresh rate, the mean and "
                      "99th-percentile time between presents, and the CPU time used",
-             .store = [](Options& o, const OptionValue&) { o.stats = true; }},
+             .store = [](Options& o, const OptionValue&) { o.stats = true; },
+             .unset = [](Options& o) { o.stats = false; }},
             {.name = "--fullscreen",
-             .text = "start full screen",
+             .text = "start full screen (--no-fullscreen starts in a window when the settings "
+                     "file says fullscreen)",
              .group = OptionGroup::window,
-             .store = [](Options& o, const OptionValue&) { o.fullscreen = true; }},
+             .store = [](Options& o, const OptionValue&) { o.fullscreen = true; },
+             .unset = [](Options& o) { o.fullscreen = false; }},
             {.name = "--scale",
              .kind = ValueKind::count,
              .placeholder = "N",
@@ -132,7 +135,7 @@ const std::vector<OptionRow>& option_table() {
             {.name = "--screenshot-dir",
              .kind = ValueKind::path,
              .placeholder = "DIR",
-             .text = "where the screenshot key saves",
+             .text = "where the screenshot and recording keys save",
              .default_text = "the current folder",
              .group = OptionGroup::window,
              .store = [](Options& o, const OptionValue& v) { o.screenshot_dir = v.path; }},

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "host/host_keys.hpp"
 #include "platform/settings.hpp"
 #include "platform/shown.hpp"
 
@@ -216,6 +217,14 @@ const OptionRow* find_option(const std::string& name) {
     return nullptr;
 }
 
+const OptionRow* find_negated_flag(const std::string& name) {
+    if (name.rfind("--no-", 0) != 0) {
+        return nullptr;
+    }
+    const OptionRow* row = find_option("--" + name.substr(5));
+    return row != nullptr && row->unset != nullptr ? row : nullptr;
+}
+
 std::string value_words(const OptionRow& row) {
     if (row.kind != ValueKind::choice) {
         return std::string(row.placeholder);
@@ -245,6 +254,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
             has_value = true;
+        }
+        if (const OptionRow* flag = find_negated_flag(name)) {
+            // Later words win: "--no-fullscreen" turns off the settings file's fullscreen.
+            if (has_value) {
+                r.error = "option " + name + " takes no value";
+                return r;
+            }
+            flag->unset(r.options);
+            continue;
         }
         const OptionRow* row = find_option(name);
         if (row == nullptr) {
@@ -302,6 +320,9 @@ std::string usage_text(const std::string& program, const std::string& summary) {
             }
             std::string term = row.short_name.empty() ? "" : std::string(row.short_name) + ", ";
             term += row.name;
+            if (row.unset != nullptr) {
+                term += ", --no-" + std::string(row.name.substr(2));
+            }
             if (row.kind != ValueKind::none) {
                 term += " " + value_words(row);
             }
@@ -328,10 +349,8 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            "done, else after " +
            std::to_string(headless_default_frames) +
            " frames.\n"
-           "\n"
-           "Window keys (never passed to the demo): Alt+Enter or F11 full screen on/off;\n"
-           "Pause or Alt+P pause and resume the whole machine; F12 or Ctrl+F5 save the\n"
-           "picture as NAME-0001.png, NAME-0002.png ... (the next free number).\n"
+           "\n" +
+           host::window_keys_paragraph() +
            "\n"
            "Examples:\n"
            "  " +

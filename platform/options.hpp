@@ -83,6 +83,8 @@ struct OptionRow {
     std::string_view default_text = {};  // shown as "(default: ...)" after the text, if any
     OptionGroup group = OptionGroup::run;
     void (*store)(Options&, const OptionValue&) = nullptr;
+    // A flag that --no-NAME turns off again (one the settings file set): what that does.
+    void (*unset)(Options&) = nullptr;
     std::optional<Output> output = {};  // an output's path: stored in Options::outputs
 };
 
@@ -92,6 +94,8 @@ const std::vector<OptionRow>& option_table();
 const std::vector<Choice>& renderer_words();
 // The row of an option by its name ("--scale", "-h"), or nullptr.
 const OptionRow* find_option(const std::string& name);
+// The flag "--no-NAME" turns off, or nullptr when it is no such word.
+const OptionRow* find_negated_flag(const std::string& name);
 // "auto|window|terminal|none" for a choice, else the placeholder; empty for a flag.
 std::string value_words(const OptionRow& row);
 

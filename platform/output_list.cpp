@@ -42,6 +42,35 @@ bool OutputList::open(const OutputPaths& paths, int output_scale, std::string* e
     return true;
 }
 
+void OutputList::add(std::unique_ptr<Sink> sink) {
+    wants_frames_ = true;
+    sinks_.push_back(std::move(sink));
+}
+
+bool OutputList::end_one(Sink* sink, std::int64_t end_time_ps, std::string* kept,
+                         std::string* error) {
+    for (auto at = sinks_.begin(); at != sinks_.end(); ++at) {
+        if (at->get() != sink) {
+            continue;
+        }
+        const std::unique_ptr<Sink> ending = std::move(*at);
+        sinks_.erase(at);
+        if (ending->empty()) {
+            ending->abort();
+            *error = "nothing was shown while recording, so " + ending->path() +
+                     " was not written (the recording takes the demo's picture, not the banner)";
+            return false;
+        }
+        if (!ending->finish(end_time_ps, error)) {
+            ending->abort();
+            return false;
+        }
+        *kept = ending->kept();
+        return true;
+    }
+    return false;
+}
+
 bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* error) {
     const vga::Frame* picture = nullptr;  // scaled when the first output of pictures takes it
     for (std::size_t i = 0; i < sinks_.size(); ++i) {

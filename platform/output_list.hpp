@@ -36,6 +36,14 @@ public:
     // The screenshot that has no frame yet, when --screenshot.
     bool screenshot_needs_frame() const { return screenshot_ && !screenshot_->has_frame(); }
 
+    // An output opened during the run (a recording started with a key): it
+    // takes frames from now on, and ends with the others unless end_one
+    // ends it first.
+    void add(std::unique_ptr<Sink> sink);
+    // Ends that one output now: finished in place, *kept saying what it
+    // holds; or, when it fails or holds nothing, removed, with *error.
+    bool end_one(Sink* sink, std::int64_t end_time_ps, std::string* kept, std::string* error);
+
     // A frame of the text screen or of graphics. False, with *error, when an
     // output failed.
     bool frame(const vga::Frame& frame, bool graphics, std::string* error);

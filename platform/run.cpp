@@ -113,10 +113,14 @@ void abort_outputs_now() {
 
 // Picks the host; on failure prints why and returns nullptr.
 std::unique_ptr<host::Host> open_host(const program_info& program, const Options& o,
-                                      host::Renderer renderer, bool real_time) {
+                                      host::Renderer renderer, bool real_time,
+                                      const char* const* keys) {
     const DisplayKind kind = o.display;
     host::HostOptions ho;
     ho.title = program.name;
+    for (; keys && keys[0] && keys[1]; keys += 2) {
+        ho.program_keys.push_back({keys[0], keys[1]});
+    }
     ho.real_time = real_time;
     ho.fullscreen = o.fullscreen;
     ho.scale = o.scale;
@@ -169,7 +173,8 @@ bool answered_help_or_version(const program_info& program, const Options& o) {
 
 }  // namespace
 
-int run(const program_info& program, const std::vector<std::string>& args) {
+int run(const program_info& program, const std::vector<std::string>& args,
+        const char* const* keys) {
     // --help and --version answer whatever the settings file holds, a bad line included.
     if (const ParseResult alone = parse_options(args);
         alone.error.empty() && answered_help_or_version(program, alone.options)) {
@@ -232,7 +237,7 @@ int run(const program_info& program, const std::vector<std::string>& args) {
     config.screenshot_dir = o.screenshot_dir;
     config.stats = o.stats;
     config.program_name = program.name;
-    config.host = open_host(program, o, renderer, !virtual_clock);
+    config.host = open_host(program, o, renderer, !virtual_clock, keys);
     if (!config.host) {
         return 1;
     }

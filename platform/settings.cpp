@@ -54,7 +54,11 @@ std::string line_words(const std::string& line, std::vector<std::string>* words)
     if (row->kind == ValueKind::none) {
         if (!has_value || value == "yes" || value == "true" || value == "on") {
             words->push_back("--" + name);
-        } else if (value != "no" && value != "false" && value != "off") {
+        } else if (value == "no" || value == "false" || value == "off") {
+            if (row->unset != nullptr) {
+                words->push_back("--no-" + name);  // off again, after a section that set it
+            }
+        } else {
             return name + " is on or off: write '" + name + "', '" + name + " = yes' or '" + name +
                    " = no'";
         }

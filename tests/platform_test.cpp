@@ -2,11 +2,14 @@
 // the keyboard buffer, the headless key rules and the video services.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "display/os2.hpp"
 #include "display/port_io.hpp"
 #include "platform/options.hpp"
+#include "platform/settings.hpp"
 #include "tests/support/machine_fixture.hpp"
 
 namespace {
@@ -152,6 +155,55 @@ TEST(Options, ChafasSpellingsAreTakenForTheSameChoices) {
     EXPECT_EQ(parse_options({"--pixels", "symbols"}).options.pixels, host::TerminalPixels::cells);
     // Spellings that mean something else stay refused: chafa's 240 is not our 256.
     EXPECT_FALSE(parse_options({"--colors", "240"}).error.empty());
+}
+
+// A flag's --no- form turns it off again, so that the command line can undo
+// what the settings file set; the last word wins, as for any option. Only a
+// flag that can be undone has one.
+TEST(Options, NoFormsTurnFlagsOffAndTheLastWordWins) {
+    struct Case {
+        std::vector<std::string> args;
+        bool fullscreen, stats;
+    };
+    const Case cases[] = {
+        {{"--fullscreen", "--no-fullscreen"}, false, false},
+        {{"--no-fullscreen", "--fullscreen"}, true, false},
+        {{"--stats", "--fullscreen", "--no-stats"}, true, false},
+        {{"--no-stats"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto r = parse_options(c.args);
+        ASSERT_EQ(r.error, "") << c.args.back();
+        EXPECT_EQ(r.options.fullscreen, c.fullscreen) << c.args.back();
+        EXPECT_EQ(r.options.stats, c.stats) << c.args.back();
+    }
+    for (const char* refused : {"--no-scale", "--no-help", "--no-display", "--no-"}) {
+        EXPECT_NE(parse_options({refused}).error.find("unknown option"), std::string::npos)
+            << refused;
+    }
+    EXPECT_EQ(parse_options({"--no-fullscreen=yes"}).error,
+              "option --no-fullscreen takes no value");
+}
+
+// "fullscreen = no" in a program's section turns off what the lines for
+// every program turned on, and the command line still has the last word.
+TEST(Settings, AFlagSetForEveryProgramIsTurnedOffForOne) {
+    const std::string path = testing::TempDir() + "settings-no-flag";
+    {
+        std::ofstream out(path);
+        out << "fullscreen\nscale = 2\n[tilepan]\nfullscreen = no\n";
+    }
+    for (const auto& [program, fullscreen] :
+         std::vector<std::pair<std::string, bool>>{{"tilepan", false}, {"warpfield", true}}) {
+        std::vector<std::string> args;
+        std::string error;
+        ASSERT_TRUE(platform::read_settings(path, program, &args, &error)) << error;
+        EXPECT_EQ(parse_options(args).options.fullscreen, fullscreen) << program;
+        EXPECT_EQ(parse_options(args).options.scale, 2) << program;
+        args.push_back(fullscreen ? "--no-fullscreen" : "--fullscreen");
+        EXPECT_EQ(parse_options(args).options.fullscreen, !fullscreen) << program;
+    }
+    std::remove(path.c_str());
 }
 
 // A machine in mode 13h at the start of a frame's display period.

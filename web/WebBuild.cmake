@@ -32,6 +32,7 @@ add_link_options($<$<CONFIG:MinSizeRel>:-Oz>)
 # ones. No file outputs: the picture of the moment is the page's download.
 add_library(host STATIC
     host/host.cpp
+    host/host_keys.cpp
     host/key_record.cpp
     host/present_log.cpp
     host/headless_host.cpp
@@ -54,7 +55,7 @@ add_subdirectory(display)
 # (web/browser_outputs.cpp), and the process start is the page's (host/web/web_main.cpp).
 get_target_property(platform_sources platform SOURCES)
 list(REMOVE_ITEM platform_sources outputs.cpp output_kinds.cpp output_paths.cpp run.cpp
-     standard_streams.cpp)
+     standard_streams.cpp key_recording.cpp)
 list(APPEND platform_sources ${PROJECT_SOURCE_DIR}/web/browser_outputs.cpp)
 set_target_properties(platform PROPERTIES SOURCES "${platform_sources}")
 

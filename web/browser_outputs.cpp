@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/key_recording.hpp"
 #include "platform/output_kinds.hpp"
 #include "platform/outputs.hpp"
 
@@ -41,6 +42,11 @@ std::unique_ptr<Sink> make() {
 }
 
 }  // namespace
+
+// The window's recording key: the page has no such key, and no file to write.
+std::unique_ptr<Sink> make_key_recording(const std::string&) {
+    return std::make_unique<NoFileInBrowser>("the recording key");
+}
 
 // Why the console could not be written. In a page standard output is the
 // browser's console, which takes everything: the C library's words suffice.

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/host_keys.hpp"
 #include "host/terminal/terminal_caps.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_output.hpp"
@@ -84,10 +85,6 @@ constexpr int assumed_cell_w_px = 8, assumed_cell_h_px = 16;
 
 // How long a notice (a screenshot saved) stays on the last line.
 constexpr auto notice_time = std::chrono::seconds(2);
-
-// F1's line: the keys that work the terminal, not the program.
-constexpr char key_help[] =
-    "Alt+P pause  F12 screenshot  Ctrl+L redraw  F1 hide  the program's keys: --help";
 
 // Set by SIGWINCH, read by the host's calls.
 std::atomic<bool> window_changed{false};
@@ -599,9 +596,9 @@ void TerminalHost::show_message() {
     if (!notice_.empty()) {
         text = notice_;
     } else if (help_shown_) {
-        text = key_help;
+        text = terminal_key_line();  // the keys that work the terminal, not the program
     } else if (paused_) {
-        text = title_ + " - paused (Alt+P resumes)";
+        text = paused_text(title_, false);
     }
     if (text != message_ && graphics_ && picture_) {
         message_ = text;

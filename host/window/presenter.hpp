@@ -2,7 +2,9 @@
 // the GPU (texture_presenter.cpp), or our own scaler into the window's
 // shared-memory framebuffer (surface_presenter.cpp) where OpenGL is software
 // or missing. Either shows the picture at 4:3, as large as fits, centred on
-// black, and draws only what changed since the last call.
+// black, and draws only what changed since the last call. The overlay (the
+// messages and the key help) is drawn over the picture there, in the window
+// alone.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "host/screen_overlay.hpp"
 #include "vga/frame.hpp"
 
 namespace host {
@@ -17,10 +20,11 @@ namespace host {
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    // Shows picture. With everything false, only what differs from the last
-    // picture shown is drawn, and nothing when nothing does; with it true
-    // (window resized or exposed) the whole window is drawn.
-    virtual void show(const vga::Frame& picture, bool everything) = 0;
+    // Shows picture with the overlay over it. With everything false, only
+    // what differs from the last picture shown is drawn, and nothing when
+    // nothing does; with it true (window resized or exposed, the overlay
+    // changed) the whole window is drawn.
+    virtual void show(const vga::Frame& picture, const Overlay& overlay, bool everything) = 0;
     virtual const char* name() const = 0;
 };
 

@@ -1,8 +1,10 @@
 // The picture drawn by our own scaler straight into the window's framebuffer,
 // which SDL keeps in memory shared with the X server: one copy by us, one by
-// the server, and only the rectangle that changed.
+// the server, and only the rectangle that changed. The overlay's boxes are
+// drawn over it, again wherever the picture under them was drawn.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace {
 class SurfacePresenter final : public Presenter {
 public:
     explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
-    void show(const vga::Frame& picture, bool everything) override;
+    void show(const vga::Frame& picture, const Overlay& overlay, bool everything) override;
     const char* name() const override { return "software"; }
 
 private:
@@ -27,13 +29,43 @@ private:
     int surface_w_ = -1, surface_h_ = -1;
     Rect placed_{};
     SDL_Surface* staging_ = nullptr;  // for windows whose pixels are not 8 bits a channel
+    Overlay overlay_;
+    std::vector<OverlayBox> boxes_;  // overlay_ laid out over placed_
 };
+
+bool overlaps(const SDL_Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.w && a.y < b.y + b.height && b.y < a.y + a.h;
+}
+
+// One box, each of its pixels a square of box.scale window pixels, clipped to
+// the surface.
+void draw_box(SDL_Surface* target, const OverlayBox& box) {
+    const SDL_PixelFormat* format = target->format;
+    const int pitch_px = target->pitch / 4;
+    std::uint32_t last_rgb = 0, last_mapped = SDL_MapRGB(format, 0, 0, 0);
+    for (int y = std::max(box.where.y, 0); y < std::min(box.where.y + box.where.height, target->h);
+         ++y) {
+        const std::uint32_t* source =
+            &box.pixels[static_cast<std::size_t>((y - box.where.y) / box.scale) * box.width];
+        auto* row =
+            static_cast<std::uint32_t*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * pitch_px;
+        for (int x = std::max(box.where.x, 0);
+             x < std::min(box.where.x + box.where.width, target->w); ++x) {
+            const std::uint32_t rgb = source[(x - box.where.x) / box.scale];
+            if (rgb != last_rgb) {
+                last_rgb = rgb;
+                last_mapped = SDL_MapRGB(format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+            }
+            row[x] = last_mapped;
+        }
+    }
+}
 
 bool direct_format(const SDL_PixelFormat* f) {
     return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
 }
 
-void SurfacePresenter::show(const vga::Frame& picture, bool everything) {
+void SurfacePresenter::show(const vga::Frame& picture, const Overlay& overlay, bool everything) {
     if (picture.width <= 0 || picture.height <= 0) {
         return;
     }
@@ -55,6 +87,11 @@ void SurfacePresenter::show(const vga::Frame& picture, bool everything) {
             SDL_FreeSurface(staging_);
             staging_ = nullptr;
         }
+    }
+    if (everything || overlay != overlay_) {
+        everything = true;
+        overlay_ = overlay;
+        boxes_ = lay_out_overlay(overlay_, placed_);
     }
     const Rect changed =
         everything ? Rect{0, 0, picture.width, picture.height} : changed_pixels(shown_, picture);
@@ -87,17 +124,29 @@ void SurfacePresenter::show(const vga::Frame& picture, bool everything) {
     const Rect drawn = scaler_.draw_frame(
         picture, changed, [format](const vga::Rgb& c) { return SDL_MapRGB(format, c.r, c.g, c.b); },
         origin, pitch_px);
+    std::vector<SDL_Rect> updates = {
+        everything ? SDL_Rect{0, 0, surface->w, surface->h}
+                   : SDL_Rect{placed_.x + drawn.x, placed_.y + drawn.y, drawn.width, drawn.height}};
+    const SDL_Rect picture_drawn = updates.front();
+    for (const OverlayBox& box : boxes_) {
+        // The picture drawn under a box covered it: it goes over again.
+        if (everything || overlaps(picture_drawn, box.where)) {
+            draw_box(target, box);
+            if (!everything) {
+                updates.push_back({box.where.x, box.where.y, box.where.width, box.where.height});
+            }
+        }
+    }
     if (SDL_MUSTLOCK(target)) {
         SDL_UnlockSurface(target);
     }
-    SDL_Rect update =
-        everything ? SDL_Rect{0, 0, surface->w, surface->h}
-                   : SDL_Rect{placed_.x + drawn.x, placed_.y + drawn.y, drawn.width, drawn.height};
     if (target != surface) {
-        SDL_Rect from = update;
-        SDL_BlitSurface(target, &from, surface, &update);
+        for (SDL_Rect update : updates) {
+            SDL_Rect from = update;
+            SDL_BlitSurface(target, &from, surface, &update);
+        }
     }
-    SDL_UpdateWindowSurfaceRects(window_, &update, 1);
+    SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(updates.size()));
 }
 
 }  // namespace

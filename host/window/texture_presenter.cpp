@@ -1,11 +1,13 @@
 // The picture through the GPU: uploaded as a texture, enlarged by whole
 // factors without smoothing into a second texture, and that reduced smoothly
 // to the size shown, so every source pixel shows as an equal sharp block even
-// at scales like 4.8. Not drawn again when nothing changed.
+// at scales like 4.8. The overlay's boxes are textures of their own, drawn
+// over it. Not drawn again when nothing changed.
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "host/picture_change.hpp"
@@ -32,11 +34,14 @@ public:
     TexturePresenter(SDL_Window* window, SDL_Renderer* renderer)
         : window_(window), renderer_(renderer) {}
     ~TexturePresenter() override;
-    void show(const vga::Frame& picture, bool everything) override;
+    void show(const vga::Frame& picture, const Overlay& overlay, bool everything) override;
     const char* name() const override { return "gpu"; }
 
 private:
-    void place(int width, int height, int shape_w, int shape_h);
+    void place(int width, int height, int shape_w, int shape_h, const Overlay& overlay);
+    void copy_picture(int width, int height, const Rect& where);
+    void draw_overlay(const Overlay& overlay, const Rect& area);
+    void drop_overlay();
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
@@ -45,9 +50,14 @@ private:
     int picture_w_ = 0, picture_h_ = 0, scaled_w_ = 0, scaled_h_ = 0;
     vga::Frame shown_;
     std::vector<std::uint32_t> argb_;
+    // The overlay as laid out over the picture's place, one texture a box.
+    Overlay overlay_;
+    Rect overlay_area_{};
+    std::vector<std::pair<SDL_Texture*, SDL_Rect>> overlay_boxes_;
 };
 
 TexturePresenter::~TexturePresenter() {
+    drop_overlay();
     for (SDL_Texture* t : {scaled_texture_, picture_texture_}) {
         if (t) {
             SDL_DestroyTexture(t);
@@ -56,10 +66,11 @@ TexturePresenter::~TexturePresenter() {
     SDL_DestroyRenderer(renderer_);
 }
 
-void TexturePresenter::show(const vga::Frame& picture, bool everything) {
+void TexturePresenter::show(const vga::Frame& picture, const Overlay& overlay, bool everything) {
     if (picture.width <= 0 || picture.height <= 0) {
         return;
     }
+    everything = everything || overlay != overlay_;
     const Rect changed = changed_pixels(shown_, picture);
     if (!everything && (changed.width <= 0 || changed.height <= 0)) {
         return;
@@ -105,11 +116,12 @@ void TexturePresenter::show(const vga::Frame& picture, bool everything) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     place(picture.width, picture.height, picture.width * std::max(picture.aspect_x, 1),
-          picture.height * std::max(picture.aspect_y, 1));
+          picture.height * std::max(picture.aspect_y, 1), overlay);
     SDL_RenderPresent(renderer_);
 }
 
-void TexturePresenter::place(int width, int height, int shape_w, int shape_h) {
+void TexturePresenter::place(int width, int height, int shape_w, int shape_h,
+                             const Overlay& overlay) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) {
         return;
@@ -118,6 +130,11 @@ void TexturePresenter::place(int width, int height, int shape_w, int shape_h) {
     if (where.width <= 0 || where.height <= 0) {
         return;
     }
+    copy_picture(width, height, where);
+    draw_overlay(overlay, where);
+}
+
+void TexturePresenter::copy_picture(int width, int height, const Rect& where) {
     const SDL_Rect dst{where.x, where.y, where.width, where.height};
     const Prescale k = sharp_prescale(width, height, where.width, where.height);
     const int scaled_w = width * k.x, scaled_h = height * k.y;
@@ -143,6 +160,36 @@ void TexturePresenter::place(int width, int height, int shape_w, int shape_h) {
     SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderCopy(renderer_, scaled_texture_, nullptr, &dst);
+}
+
+// The overlay's boxes, made into textures again only when the overlay or
+// the picture's place changes.
+void TexturePresenter::draw_overlay(const Overlay& overlay, const Rect& area) {
+    if (overlay != overlay_ || !(area == overlay_area_)) {
+        drop_overlay();
+        overlay_ = overlay;
+        overlay_area_ = area;
+        for (const OverlayBox& box : lay_out_overlay(overlay, area)) {
+            SDL_Texture* texture = new_texture(renderer_, SDL_TEXTUREACCESS_STATIC, box.width,
+                                               box.height, SDL_ScaleModeNearest);
+            if (!texture) {
+                continue;
+            }
+            SDL_UpdateTexture(texture, nullptr, box.pixels.data(), box.width * 4);
+            overlay_boxes_.push_back(
+                {texture, {box.where.x, box.where.y, box.where.width, box.where.height}});
+        }
+    }
+    for (const auto& [texture, where] : overlay_boxes_) {
+        SDL_RenderCopy(renderer_, texture, nullptr, &where);
+    }
+}
+
+void TexturePresenter::drop_overlay() {
+    for (const auto& box : overlay_boxes_) {
+        SDL_DestroyTexture(box.first);
+    }
+    overlay_boxes_.clear();
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 // window falls behind, the newest frame wins and the ones it replaced are
 // counted as dropped.
 //
+// What the window says to its user (paused, a screenshot saved, full screen,
+// the keys after F1) is drawn over the picture by the window thread, after
+// the frame was taken: never part of a frame, a screenshot or a recording.
+//
 // The window thread never touches the program's outputs: when the display is
 // lost it says so through the mailbox and stops, and the program's thread,
 // at its next present or wait, does the clean-up and ends the run.
@@ -30,10 +34,12 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/frame_mailbox.hpp"
 #include "host/host.hpp"
 #include "host/picture_fit.hpp"
+#include "host/screen_overlay.hpp"
 #include "host/window/presenter.hpp"
 #include "host/window/sdl_video.hpp"
 #include "host/window/window_input.hpp"
@@ -49,6 +55,9 @@ using namespace std::chrono_literals;
 // Tests only: each present takes this much longer (milliseconds), to show
 // that a slow window never slows the program.
 constexpr const char* present_delay_variable = "VGA_DEMOS_TEST_PRESENT_DELAY_MS";
+
+// How long a notice (a screenshot saved, full screen) stays over the picture.
+constexpr auto notice_time = 2s;
 
 // ---- the display lost -------------------------------------------------------
 
@@ -102,6 +111,7 @@ public:
     Events wait(std::int64_t timeout_ns) override;
     void shutdown() override;
     void set_paused(bool paused) override;
+    void notice(std::string_view text) override;
     const PresentLog& present_log() const override { return log_; }
 
 private:
@@ -112,11 +122,12 @@ private:
     bool open_window(const HostOptions& options, std::string* why);
     void close_window();
     void loop();
-    int sleep_ms() const;
+    int sleep_ms();
     Events collect_events();
     void show_frame();
     void retitle();
     void toggle_fullscreen();
+    Overlay overlay_now();
 
     FrameMailbox mailbox_;
     ProgramState state_;
@@ -133,6 +144,11 @@ private:
     enum class Opening { pending, open, failed } opening_ = Opening::pending;
     std::string open_error_;
 
+    // A notice for the window thread to show, until a time.
+    std::mutex notice_mutex_;
+    std::string notice_;
+    Clock::time_point notice_until_{};
+
     std::thread thread_;
 
     // The window thread's own.
@@ -146,6 +162,9 @@ private:
     vga::Frame frame_;    // the newest frame taken from the mailbox
     bool expose_ = true;  // the whole window needs drawing (resize, expose)
     int present_delay_ms_ = 0;
+    std::vector<HelpSection> help_;  // the keys F1 shows
+    bool help_shown_ = false;
+    Overlay shown_overlay_;
 };
 
 // ---- the program's thread ---------------------------------------------------
@@ -240,6 +259,15 @@ Events WindowHost::wait(std::int64_t timeout_ns) {
     return events;
 }
 
+void WindowHost::notice(std::string_view text) {
+    {
+        std::lock_guard lock(notice_mutex_);
+        notice_ = text;
+        notice_until_ = Clock::now() + notice_time;
+    }
+    mailbox_.wake_drawing();
+}
+
 void WindowHost::set_paused(bool paused) {
     state_.paused.store(paused);
     if (!paused) {
@@ -322,6 +350,14 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     title_ = std::make_unique<WindowTitle>(options.title);
+    help_ = {{"The window's keys (never passed to " + options.title + ")",
+              window_key_lines(options.title)}};
+    if (!options.program_keys.empty()) {
+        help_.push_back({options.title + "'s keys", options.program_keys});
+    }
+    if (options.fullscreen) {
+        notice(fullscreen_text());
+    }
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!window_) {
@@ -391,9 +427,16 @@ void WindowHost::loop() {
     }
 }
 
-// Until the title is due, at most a second.
-int WindowHost::sleep_ms() const {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(title_->due() - Clock::now());
+// Until the title or the end of a notice is due, at most a second.
+int WindowHost::sleep_ms() {
+    Clock::time_point due = title_->due();
+    {
+        std::lock_guard lock(notice_mutex_);
+        if (!notice_.empty()) {
+            due = std::min(due, notice_until_);
+        }
+    }
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
     return static_cast<int>(std::clamp<std::int64_t>(ms.count(), 1, 1000));
 }
 
@@ -404,6 +447,11 @@ Events WindowHost::collect_events() {
     input_->end_of_batch(&out);
     if (changes.toggle_fullscreen) {
         toggle_fullscreen();
+    }
+    if (changes.toggle_help) {
+        help_shown_ = !help_shown_;
+    } else if (changes.hide_help) {
+        help_shown_ = false;
     }
     expose_ = expose_ || changes.expose;
     return out;
@@ -422,8 +470,10 @@ void WindowHost::show_frame() {
         frame_.palette = {};
         expose_ = true;
     }
-    if (fresh || expose_) {
-        presenter_->show(frame_, std::exchange(expose_, false));
+    const Overlay overlay = overlay_now();
+    if (fresh || expose_ || overlay != shown_overlay_) {
+        presenter_->show(frame_, overlay, std::exchange(expose_, false));
+        shown_overlay_ = overlay;
     }
     if (!fresh) {
         return;
@@ -450,6 +500,29 @@ void WindowHost::toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     expose_ = true;
+    if (!full) {
+        notice(fullscreen_text());
+    }
+}
+
+// What goes over the picture now: a notice while it lasts, else "paused"
+// while the machine is; the keys while F1 has them up.
+Overlay WindowHost::overlay_now() {
+    Overlay overlay;
+    {
+        std::lock_guard lock(notice_mutex_);
+        if (!notice_.empty() && Clock::now() >= notice_until_) {
+            notice_.clear();
+        }
+        overlay.message = notice_;
+    }
+    if (overlay.message.empty() && state_.paused.load()) {
+        overlay.message = paused_text(name_, true);
+    }
+    if (help_shown_) {
+        overlay.help = help_;
+    }
+    return overlay;
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ void WindowInput::handle(const SDL_Event& event, Events* out, WindowChanges* cha
                 break;
             }
             const SDL_Keysym& key = event.key.keysym;
+            if (key.scancode == SDL_SCANCODE_ESCAPE) {
+                changes->hide_help = true;
+            }
             if (auto record = key_for_keydown(key)) {
                 if (key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_PERIOD) {
                     held_keypad_ = record;
@@ -85,8 +88,16 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     const bool ctrl = key.keysym.mod & KMOD_CTRL;
     const bool fullscreen = code == SDL_SCANCODE_F11 || (alt && code == SDL_SCANCODE_RETURN);
     const bool pause = code == SDL_SCANCODE_PAUSE || (alt && code == SDL_SCANCODE_P);
-    const bool screenshot = code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_F5);
-    if (!fullscreen && !pause && !screenshot) {
+    const bool shift = key.keysym.mod & KMOD_SHIFT;
+    // Ctrl+Alt+F5 reaches a window only where the display server does not
+    // take it to switch to a text console (its default keymap does): Shift+F12
+    // always does.
+    const bool record =
+        (ctrl && alt && code == SDL_SCANCODE_F5) || (shift && code == SDL_SCANCODE_F12);
+    const bool screenshot =
+        !record && (code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_F5));
+    const bool help = code == SDL_SCANCODE_F1;
+    if (!fullscreen && !pause && !screenshot && !record && !help) {
         return false;
     }
     if (key.repeat) {
@@ -97,6 +108,10 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     } else if (pause) {
         out->toggle_pause = !out->toggle_pause;
         swallow_p_ = code == SDL_SCANCODE_P;
+    } else if (record) {
+        out->toggle_recording = !out->toggle_recording;
+    } else if (help) {
+        changes->toggle_help = !changes->toggle_help;
     } else {
         out->screenshot = true;
     }

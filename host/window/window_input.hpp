@@ -1,5 +1,6 @@
 // What the window's events mean: keys for the program (through the PC key
-// tables), the window's own keys (full screen, pause, screenshot), and the
+// tables), the window's own keys (full screen, pause, screenshot, recording,
+// key help), and the
 // window closed, by its user or from outside (a window manager's close, the
 // window destroyed by another client).
 #pragma once
@@ -18,6 +19,8 @@ namespace host {
 struct WindowChanges {
     bool expose = false;             // draw the whole window again
     bool toggle_fullscreen = false;  // F11, Alt+Enter
+    bool toggle_help = false;        // F1
+    bool hide_help = false;          // Escape, which also goes on to the program
 };
 
 class WindowInput {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "host/host_keys.hpp"
+
 namespace host {
 namespace {
 
@@ -17,7 +19,7 @@ std::optional<std::string> WindowTitle::update(Clock::time_point now, bool graph
     was_graphics_ = graphics;
     std::string title = name_;
     if (paused) {
-        title += " - paused (Pause or Alt+P resumes)";
+        title = paused_text(name_, true);
     } else if (graphics) {
         if (now < due_) {
             return std::nullopt;

@@ -27,6 +27,9 @@ std::vector<std::string> names_of(const OptionRow& row) {
         names.emplace_back(row.short_name);
     }
     names.emplace_back(row.name);
+    if (row.unset != nullptr) {
+        names.push_back("--no-" + std::string(row.name.substr(2)));  // the flag turned off
+    }
     return names;
 }
 

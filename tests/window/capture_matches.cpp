@@ -5,8 +5,11 @@
 // became, where no seam blending reaches, and must have the reference's
 // colour exactly. Pixels are grouped into cells; prints the cells that differ.
 //
-//   capture_matches CAPTURE.png REFERENCE.png CELL_W CELL_H MOST_BAD_CELLS
-// Exit 0 when no more than MOST_BAD_CELLS cells differ.
+//   capture_matches CAPTURE.png REFERENCE.png CELL_W CELL_H MOST_BAD_CELLS [X Y W H]
+// Exit 0 when no more than MOST_BAD_CELLS cells differ. With a region X Y W H
+// of the reference (where the window draws something over the picture), the
+// cells that touch it are counted apart: exit 0 when no more than
+// MOST_BAD_CELLS cells differ outside it and at least one differs inside.
 #include <png.h>
 
 #include <cstdio>
@@ -45,9 +48,10 @@ bool read_rgb(const char* path, Rgb8* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
+    if (argc != 6 && argc != 10) {
         std::fprintf(stderr,
-                     "usage: capture_matches CAPTURE.png REFERENCE.png CELL_W CELL_H MOST_BAD\n");
+                     "usage: capture_matches CAPTURE.png REFERENCE.png CELL_W CELL_H MOST_BAD "
+                     "[X Y W H]\n");
         return 2;
     }
     Rgb8 capture;
@@ -62,6 +66,10 @@ int main(int argc, char** argv) {
     }
     const int cell_w = std::atoi(argv[3]), cell_h = std::atoi(argv[4]);
     const int most_bad = std::atoi(argv[5]);
+    const bool region = argc == 10;
+    const host::Rect over = region ? host::Rect{std::atoi(argv[6]), std::atoi(argv[7]),
+                                                std::atoi(argv[8]), std::atoi(argv[9])}
+                                   : host::Rect{};
     const host::Rect placed =
         host::fit_picture(capture.w, capture.h, 1, 1, reference.width * reference.aspect_x,
                           reference.height * reference.aspect_y);
@@ -85,16 +93,26 @@ int main(int argc, char** argv) {
             }
         }
     }
-    int bad_cells = 0;
+    int bad_cells = 0, bad_inside = 0;
     for (int cy = 0; cy < cells_y; ++cy) {
         for (int cx = 0; cx < cells_x; ++cx) {
-            if (bad[static_cast<std::size_t>(cy) * cells_x + cx]) {
-                if (++bad_cells <= 10) {
-                    std::printf("cell %d,%d differs\n", cx, cy);
-                }
+            if (!bad[static_cast<std::size_t>(cy) * cells_x + cx]) {
+                continue;
+            }
+            const bool inside = region && cx * cell_w < over.x + over.width &&
+                                over.x < (cx + 1) * cell_w && cy * cell_h < over.y + over.height &&
+                                over.y < (cy + 1) * cell_h;
+            if (inside) {
+                ++bad_inside;
+            } else if (++bad_cells <= 10) {
+                std::printf("cell %d,%d differs\n", cx, cy);
             }
         }
     }
     std::printf("%d of %d cells differ (at most %d may)\n", bad_cells, cells_x * cells_y, most_bad);
+    if (region) {
+        std::printf("%d cells differ in the region (at least 1 must)\n", bad_inside);
+        return bad_cells <= most_bad && bad_inside > 0 ? 0 : 1;
+    }
     return bad_cells <= most_bad ? 0 : 1;
 }

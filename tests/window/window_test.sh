@@ -2,7 +2,10 @@
 # The window as its user meets it, on an X server of its own (Xvfb, no GPU):
 # the window shows the banner as the adapter scans it out headless; a key starts; the picture captured from
 # the X server is the frame the program shows (paused, then saved with the
-# screenshot key); Escape exits 0; closing the window at the banner and during
+# screenshot key), with the window's messages and its key help (F1) over the
+# picture and never in the screenshot; the recording keys leave videos that
+# play, however the run ends; the settings file's scale sets the window's size
+# and the command line's wins; Escape exits 0; closing the window at the banner and during
 # the loop exits 0, and so does the window destroyed by another client, with
 # its outputs finished; a window made slow on purpose (50 ms more for every
 # present) holds the program back not at all; and a lost display (the X
@@ -19,6 +22,8 @@ work=$(mktemp -d)
 # check under AddressSanitizer would call ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER VGA_DEMOS_RENDERER
+# A settings folder of the test's own: the user's settings never change a run here.
+export XDG_CONFIG_HOME=$work/config
 source "$(dirname "$0")/../support/checks.sh"
 check_label=$name
 check_stderr=$work/err
@@ -76,10 +81,43 @@ wait_for() {  # wait_for FILE TEXT: up to 10 s for TEXT to appear in FILE
 key() { xdotool key --window "$window" "$@"; }
 title() { xdotool getwindowname "$window"; }
 
+# Paused: the screenshot key, the message over the picture and the key help,
+# as the renderer in use draws them.
+messages_and_help() {  # messages_and_help RENDERER SHOT: SHOT is the screenshot's name
+    local renderer=$1 shot=$2
+    key F12
+    check "$renderer: the screenshot key says where it saved" \
+        wait_for "$work/err" "screenshot saved as ./$shot"
+    sleep 0.3
+    import -window "$window" "$work/capture.png"
+    # The message (the screenshot saved, or paused) is drawn over the bottom
+    # of the picture, by the window alone: the screenshot of that moment is
+    # the frame without it, and the capture is that frame everywhere else.
+    local shot_w shot_h
+    shot_w=$(identify -format %w "$work/$shot")
+    shot_h=$(identify -format %h "$work/$shot")
+    local message_band=(0 $((shot_h * 85 / 100)) "$shot_w" $((shot_h - shot_h * 85 / 100)))
+    check "$renderer: the window shows the frame the program shows, a message over its bottom alone" \
+        "$tools/capture_matches" "$work/capture.png" "$work/$shot" 8 8 0 "${message_band[@]}"
+    # F1 puts the keys over the middle of the picture (the top fifth stays
+    # the picture), and F1 again takes them away.
+    key F1
+    sleep 0.5
+    import -window "$window" "$work/help.png"
+    check "$renderer: F1 shows the keys over the picture" \
+        "$tools/capture_matches" "$work/help.png" "$work/$shot" 8 8 0 \
+        0 $((shot_h / 5)) "$shot_w" $((shot_h - shot_h / 5))
+    key F1
+    sleep 0.5
+    import -window "$window" "$work/no-help.png"
+    check "$renderer: F1 again gives the picture back" \
+        "$tools/capture_matches" "$work/no-help.png" "$work/$shot" 8 8 0 "${message_band[@]}"
+}
+
 # The banner, a key, the picture, Escape. At 5 x 320x240 every dot of the
 # 720x400 text screen is at least two window pixels wide and tall, so the
 # centre of each is clear of the scaler's blended seams.
-start --scale 5
+start --scale 5 --renderer software
 wait_for "$work/out" "Any Key"
 sleep 0.5  # the window thread draws what was printed
 import -window "$window" "$work/banner.png"
@@ -94,17 +132,98 @@ check "the title shows the refresh rate" bash -c "[[ '$(title)' == '$name - '*' 
 key Pause
 sleep 0.5
 check "the title says paused" bash -c "[[ '$(title)' == *paused* ]]"
-key F12
-check "the screenshot key says where it saved" wait_for "$work/err" "screenshot saved as ./$name-0001.png"
-sleep 0.3
-import -window "$window" "$work/capture.png"
-check "the window shows the frame the program shows" \
-    "$tools/capture_matches" "$work/capture.png" "$work/$name-0001.png" 8 8 0
+messages_and_help software "$name-0001.png"
 key Pause
 sleep 0.3
 key Escape
 finish
 check "Escape exits 0 (got $status)" test "$status" = 0
+
+# The same drawn by the GPU renderer (Mesa's software OpenGL here).
+start --scale 5 --renderer gpu
+wait_for "$work/out" "Any Key"
+key x
+sleep 1
+key Pause
+sleep 0.3
+messages_and_help gpu "$name-0002.png"
+key Pause
+sleep 0.3
+key Escape
+finish
+check "gpu: Escape exits 0 (got $status)" test "$status" = 0
+
+# The recording keys: Ctrl+Alt+F5 and Shift+F12 start and stop a video at
+# the next free number in the screenshot folder, past a link there, which is
+# left alone. The end of the run, and a signal, finish a recording still
+# going. The X server's default keymap keeps Ctrl+Alt+F5 for switching
+# consoles; as a user's keymap may, the one xdotool types with is made to
+# leave it to the window, once xdotool's keyboard is the one in use.
+mkdir "$work/shots"
+ln -s "$work/victim.mp4" "$work/shots/$name-0001.mp4"
+plays() {  # plays FILE: an H.264 video with frames in it
+    local frames
+    frames=$(ffprobe -v error -count_frames -select_streams v:0 \
+        -show_entries stream=codec_name,nb_read_frames -of csv=p=0 "$1" 2>/dev/null)
+    [[ $frames == h264,* && ${frames#h264,} -gt 0 ]]
+}
+start --scale 1 --screenshot-dir "$work/shots"
+wait_for "$work/out" "Any Key"
+key x
+setxkbmap -option srvrkeys:none
+sleep 0.5
+key ctrl+alt+F5
+check "Ctrl+Alt+F5 starts a recording past the link" \
+    wait_for "$work/err" "recording to $work/shots/$name-0002.mp4"
+sleep 1.5
+key ctrl+alt+F5
+check "Ctrl+Alt+F5 again saves it" wait_for "$work/err" "recording saved as $work/shots/$name-0002.mp4 ("
+check "the video plays" plays "$work/shots/$name-0002.mp4"
+key shift+F12
+check "Shift+F12 starts the next" wait_for "$work/err" "recording to $work/shots/$name-0003.mp4"
+sleep 1.5
+key Escape
+finish
+check "Escape during a recording exits 0 (got $status)" test "$status" = 0
+check "the end of the run saves the recording" \
+    grep -q "recording saved as $work/shots/$name-0003.mp4 (" "$work/err"
+check "that video plays" plays "$work/shots/$name-0003.mp4"
+check "the link is left as it was, and nothing written through it" \
+    bash -c "test -L '$work/shots/$name-0001.mp4' && ! test -e '$work/victim.mp4'"
+start --scale 1 --screenshot-dir "$work/shots"
+wait_for "$work/out" "Any Key"
+# At the banner there is no picture of the demo to record: nothing is left.
+key shift+F12
+sleep 0.5
+key shift+F12
+check "a recording of the banner alone is not written" \
+    wait_for "$work/err" "so $work/shots/$name-0004.mp4 was not written"
+check "and leaves no file" test ! -e "$work/shots/$name-0004.mp4"
+key x
+sleep 0.5
+key shift+F12
+wait_for "$work/err" "recording to $work/shots/$name-0004.mp4"
+sleep 1.5
+kill -TERM "$pid"
+finish
+check "a signal during a recording keeps it (got $status)" test "$status" = $((128 + 15))
+check "that video plays too" plays "$work/shots/$name-0004.mp4"
+check "no partial file is left in the screenshot folder" \
+    bash -c "! compgen -G '$work/shots/.*partial' >/dev/null"
+
+# The settings file's scale gives the window's size, and the command line's wins.
+mkdir -p "$work/config/warpfield-tilepan"
+echo "scale = 2" >"$work/config/warpfield-tilepan/settings"
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+start
+check "the settings file's scale = 2 gives a 640x480 window (got $(geometry))" test "$(geometry)" = 640x480
+kill "$pid"
+finish
+start --scale 1
+check "the command line's --scale 1 wins (got $(geometry))" test "$(geometry)" = 320x240
+kill "$pid"
+finish
+rm "$work/config/warpfield-tilepan/settings"
 
 # Closing the window, at the banner and in the loop.
 start

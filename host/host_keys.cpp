@@ -1,0 +1,122 @@
+// The hosts' own keys and the words shown for them.
+#include "host/host_keys.hpp"
+
+namespace host {
+
+const std::vector<HostKeyHelp>& host_key_table() {
+    static const std::vector<HostKeyHelp> table = {
+        {HostAction::fullscreen, "Alt+Enter or F11", "", "full screen on/off", ""},
+        {HostAction::pause, "Pause or Alt+P", "Alt+P", "pause and resume the whole machine",
+         "pause"},
+        {HostAction::screenshot, "F12 or Ctrl+F5", "F12",
+         "save the picture as NAME-0001.png, NAME-0002.png ... (the next free number)",
+         "screenshot"},
+        {HostAction::record, "Ctrl+Alt+F5 or Shift+F12", "",
+         "start and stop a video, NAME-0001.mp4 ... (the next free number, beside the "
+         "screenshots)",
+         ""},
+        {HostAction::redraw, "", "Ctrl+L", "draw the whole picture again", "redraw"},
+        {HostAction::help, "F1", "F1",
+         "show or hide these keys (Escape hides them too, and reaches the demo)", "hide"},
+    };
+    return table;
+}
+
+const HostKeyHelp& host_key_help(HostAction action) {
+    for (const HostKeyHelp& key : host_key_table()) {
+        if (key.action == action) {
+            return key;
+        }
+    }
+    return host_key_table().front();  // every action has its row
+}
+
+namespace {
+
+std::string with_name(std::string_view text, std::string_view name) {
+    std::string out(text);
+    for (auto at = out.find("NAME"); at != std::string::npos; at = out.find("NAME", at)) {
+        out.replace(at, 4, name);
+        at += name.size();
+    }
+    return out;
+}
+
+// Words filled into lines of at most `width` columns.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out, line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
+std::vector<KeyLine> window_key_lines(std::string_view name) {
+    std::vector<KeyLine> lines;
+    for (const HostKeyHelp& key : host_key_table()) {
+        if (!key.window_keys.empty()) {
+            lines.push_back({std::string(key.window_keys), with_name(key.does, name)});
+        }
+    }
+    return lines;
+}
+
+std::string terminal_key_line() {
+    std::string line;
+    for (const HostKeyHelp& key : host_key_table()) {
+        if (!key.terminal_keys.empty()) {
+            line += std::string(key.terminal_keys) + " " + std::string(key.short_does) + "  ";
+        }
+    }
+    return line + "the program's keys: --help";
+}
+
+std::string window_keys_paragraph() {
+    std::string text = "Window keys (never passed to the demo):";
+    const char* between = " ";
+    for (const HostKeyHelp& key : host_key_table()) {
+        if (!key.window_keys.empty()) {
+            text += between + std::string(key.window_keys) + " " + std::string(key.does);
+            between = "; ";
+        }
+    }
+    return wrapped(text + ".", 79);
+}
+
+std::string paused_text(std::string_view name, bool window) {
+    const HostKeyHelp& key = host_key_help(HostAction::pause);
+    return std::string(name) + " - paused (" +
+           std::string(window ? key.window_keys : key.terminal_keys) + " resumes)";
+}
+
+std::string screenshot_saved_text(std::string_view path) {
+    return "screenshot saved as " + std::string(path);
+}
+
+std::string recording_started_text(std::string_view path) {
+    return "recording to " + std::string(path) + " (" +
+           std::string(host_key_help(HostAction::record).window_keys) + " stops)";
+}
+
+std::string recording_saved_text(std::string_view kept) {
+    return "recording saved as " + std::string(kept);
+}
+
+std::string fullscreen_text() {
+    return std::string(host_key_help(HostAction::fullscreen).window_keys) + " leaves full screen";
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+// The recording the window's key starts, under the next free number.
+#include "platform/key_recording.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+std::unique_ptr<Sink> make_key_recording(const std::string& name) {
+    return std::make_unique<KeyRecordingSink>(name);
+}
+
+KeyRecordingSink::~KeyRecordingSink() {
+    if (dir_fd_ >= 0) {
+        ::close(dir_fd_);
+    }
+}
+
+bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
+    const std::string shown_folder = dir.empty() ? std::string("the current folder") : dir;
+    const std::string advice =
+        dir.empty() ? "" : " (or choose another folder with --screenshot-dir)";
+    // The folder may be reached through links (it is not ours); the file in
+    // it is made relative to it, never through a link.
+    dir_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd_ < 0) {
+        *error = "cannot record a video in " + shown_folder + ": " + describe_errno(errno) + advice;
+        return false;
+    }
+    const std::string prefix = dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/";
+    constexpr int most = 9999;
+    for (int n = 1; n <= most; ++n) {
+        char numbered[16];
+        std::snprintf(numbered, sizeof numbered, "-%04d.mp4", n);
+        const std::string file = name_ + numbered;
+        const int fd = ::openat(dir_fd_, file.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            *error =
+                "cannot record a video as " + prefix + file + ": " + describe_errno(errno) + advice;
+            return false;
+        }
+        ::close(fd);
+        file_ = file;
+        path_ = prefix + file;
+        reserved_ = true;
+        if (!video_.open(path_, error)) {
+            abort();
+            return false;
+        }
+        return true;
+    }
+    *error = "no free video name in " + shown_folder + ": " + name_ + "-0001.mp4 to " + name_ +
+             "-9999.mp4 are all taken (move them away, or use --screenshot-dir)";
+    return false;
+}
+
+bool KeyRecordingSink::finish(std::int64_t end_time_ps, std::string* error) {
+    if (!video_.finish(end_time_ps, error)) {
+        abort();
+        return false;
+    }
+    reserved_ = false;  // the video is at the number now
+    return true;
+}
+
+// Only unlinkat and close: this also runs in a signal handler.
+void KeyRecordingSink::abort() {
+    video_.abort();
+    if (reserved_) {
+        ::unlinkat(dir_fd_, file_.c_str(), 0);
+        reserved_ = false;
+    }
+}
+
+}  // namespace platform

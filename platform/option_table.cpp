@@ -86,6 +86,12 @@ const std::vector<OptionRow>& option_table() {
              .text = "start full screen",
              .group = OptionGroup::window,
              .store = [](Options& o, const OptionValue&) { o.fullscreen = true; }},
+            {.name = "--inspect",
+             .text = "open the inspector beside the picture: video memory, the planes, the "
+                     "registers, the palette and each frame's writes, live (F2 opens and closes "
+                     "it)",
+             .group = OptionGroup::window,
+             .store = [](Options& o, const OptionValue&) { o.inspect = true; }},
             {.name = "--scale",
              .kind = ValueKind::count,
              .placeholder = "N",

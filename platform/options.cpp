@@ -330,8 +330,10 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            " frames.\n"
            "\n"
            "Window keys (never passed to the demo): Alt+Enter or F11 full screen on/off;\n"
-           "Pause or Alt+P pause and resume the whole machine; F12 or Ctrl+F5 save the\n"
-           "picture as NAME-0001.png, NAME-0002.png ... (the next free number).\n"
+           "Pause or Alt+P pause and resume the whole machine; F3 steps one frame and\n"
+           "pauses; F4 slows the motion to 1/2, 1/4, 1/8, 1/16, then full speed again;\n"
+           "F2 opens and closes the inspector; F12 or Ctrl+F5 save the picture as\n"
+           "NAME-0001.png, NAME-0002.png ... (the next free number).\n"
            "\n"
            "Examples:\n"
            "  " +

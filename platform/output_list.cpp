@@ -29,6 +29,7 @@ bool OutputList::open(const OutputPaths& paths, std::string* error) {
             return false;
         }
         wants_frames_ = wants_frames_ || kind.pictures;
+        wants_inspection_ = wants_inspection_ || sink->inspects();
         if (kind.id == Output::trace_io) {
             trace_ = static_cast<TraceSink*>(sink.get());
         }
@@ -43,6 +44,15 @@ bool OutputList::open(const OutputPaths& paths, std::string* error) {
 bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* error) {
     for (const auto& sink : sinks_) {
         if ((graphics || sink->takes_text()) && !sink->frame(frame, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OutputList::inspection(const host::Inspection& inspection, std::string* error) {
+    for (const auto& sink : sinks_) {
+        if (sink->inspects() && !sink->inspection(inspection, error)) {
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/window/time_keys.hpp"
 #include "host/window/window_keys.hpp"
 
 namespace host {
@@ -84,9 +85,13 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     const bool alt = key.keysym.mod & KMOD_ALT;
     const bool ctrl = key.keysym.mod & KMOD_CTRL;
     const bool fullscreen = code == SDL_SCANCODE_F11 || (alt && code == SDL_SCANCODE_RETURN);
-    const bool pause = code == SDL_SCANCODE_PAUSE || (alt && code == SDL_SCANCODE_P);
     const bool screenshot = code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_F5);
-    if (!fullscreen && !pause && !screenshot) {
+    const bool inspector = code == SDL_SCANCODE_F2;
+    if (time_key(key, out)) {
+        swallow_p_ = code == SDL_SCANCODE_P;
+        return true;
+    }
+    if (!fullscreen && !screenshot && !inspector) {
         return false;
     }
     if (key.repeat) {
@@ -94,9 +99,8 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     }
     if (fullscreen) {
         changes->toggle_fullscreen = !changes->toggle_fullscreen;  // twice is none
-    } else if (pause) {
-        out->toggle_pause = !out->toggle_pause;
-        swallow_p_ = code == SDL_SCANCODE_P;
+    } else if (inspector) {
+        changes->toggle_inspector = !changes->toggle_inspector;
     } else {
         out->screenshot = true;
     }

@@ -18,6 +18,7 @@ namespace host {
 struct WindowChanges {
     bool expose = false;             // draw the whole window again
     bool toggle_fullscreen = false;  // F11, Alt+Enter
+    bool toggle_inspector = false;   // F2
 };
 
 class WindowInput {

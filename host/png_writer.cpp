@@ -126,7 +126,7 @@ bool encode_rgb_png(int fd, int width, int height, const std::uint8_t* rgb, std:
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (const int err = write_all(fd, sink.bytes); err != 0) {
+    if (const int err = write_all(fd, sink.bytes.data(), sink.bytes.size()); err != 0) {
         *error = why_cannot_write(err);
         return false;
     }

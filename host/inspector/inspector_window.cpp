@@ -9,7 +9,6 @@
 
 #include "host/inspector/imgui_sdl_renderer.hpp"
 #include "host/inspector/inspector_view.hpp"
-#include "host/window/time_keys.hpp"
 
 namespace host {
 
@@ -97,11 +96,6 @@ bool InspectorWindow::owns(const SDL_Event& event) const {
     switch (event.type) {
         case SDL_WINDOWEVENT:
             return event.window.windowID == id_;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return event.key.windowID == id_;
-        case SDL_TEXTINPUT:
-            return event.text.windowID == id_;
         case SDL_MOUSEMOTION:
             return event.motion.windowID == id_;
         case SDL_MOUSEBUTTONDOWN:
@@ -114,7 +108,7 @@ bool InspectorWindow::owns(const SDL_Event& event) const {
     }
 }
 
-void InspectorWindow::handle(const SDL_Event& event, Events* out, bool* close) {
+void InspectorWindow::handle(const SDL_Event& event, bool* close) {
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
@@ -128,16 +122,6 @@ void InspectorWindow::handle(const SDL_Event& event, Events* out, bool* close) {
                 break;
             default:
                 break;
-        }
-    }
-    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
-        const SDL_Scancode code = event.key.keysym.scancode;
-        if (code == SDL_SCANCODE_F2 || code == SDL_SCANCODE_ESCAPE) {
-            *close = true;
-            return;
-        }
-        if (time_key(event.key, out)) {
-            return;
         }
     }
     std::lock_guard lock(imgui_mutex());

@@ -36,12 +36,14 @@ public:
     std::uint32_t id() const { return id_; }
     unsigned long x_window() const { return x_window_; }
 
-    // Whether the event belongs to this window (its keys, mouse, window
-    // events).
+    // Whether the event belongs to this window (its mouse and window
+    // events). Keys never do: typed anywhere, they are the machine's, as in
+    // the picture's window. SDL names a key's window from its own idea of
+    // the focus, which trails the display server's by a moment when a
+    // window opens or closes, so a key sorted by window could be lost.
     bool owns(const SDL_Event& event) const;
-    // Takes one of its events. Sets *close when its user closes it (the
-    // close button, F2, Escape); the time keys go to *out.
-    void handle(const SDL_Event& event, Events* out, bool* close);
+    // Takes one of its events. Sets *close when its user closes it.
+    void handle(const SDL_Event& event, bool* close);
 
     // The newest inspection, to show at the next draw.
     void take(Inspection inspection);

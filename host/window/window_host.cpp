@@ -442,9 +442,9 @@ Events WindowHost::collect_events() {
     WindowChanges changes;
     bool close_inspector_asked = false;
     wake_.wait(sleep_ms(), [&](const SDL_Event& event) {
-        // The inspector's own events stay with it: none is the program's.
+        // The inspector's own events (its mouse, its window) stay with it.
         if (inspector_ && inspector_->owns(event)) {
-            inspector_->handle(event, &out, &close_inspector_asked);
+            inspector_->handle(event, &close_inspector_asked);
         } else if (inspector_ && x_window_destroyed(event, inspector_->x_window())) {
             close_inspector_asked = true;
         } else {

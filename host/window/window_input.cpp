@@ -49,6 +49,11 @@ void WindowInput::handle(const SDL_Event& event, Events* out, WindowChanges* cha
             }
             break;
         }
+        case SDL_KEYUP:
+            if (event.key.keysym.scancode == SDL_SCANCODE_F2 && std::exchange(f2_pressed_, false)) {
+                changes->toggle_inspector = !changes->toggle_inspector;
+            }
+            break;
         case SDL_TEXTINPUT: {
             const std::string_view text = event.text.text;
             if (swallow_p && (text == "p" || text == "P")) {
@@ -100,7 +105,7 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     if (fullscreen) {
         changes->toggle_fullscreen = !changes->toggle_fullscreen;  // twice is none
     } else if (inspector) {
-        changes->toggle_inspector = !changes->toggle_inspector;
+        f2_pressed_ = true;  // acted on when let go
     } else {
         out->screenshot = true;
     }

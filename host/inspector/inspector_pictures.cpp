@@ -46,7 +46,7 @@ bool SoftwareInspectorPictures::open(std::string* why) {
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(inspector_width, inspector_height);
     io.DeltaTime = 1.0f / 60;
-    ImGui::GetStyle().ItemSpacing.y = 1;
+    use_inspector_style();
     imgui_renderer_ = std::make_unique<ImGuiSdlRenderer>();
     if (!imgui_renderer_->open(renderer_)) {
         *why = std::string("the inspector's font texture: ") + SDL_GetError();

@@ -103,6 +103,14 @@ InspectorLayout inspector_layout(int width, int height) {
             {0, top_h, width, beam_h}};
 }
 
+void use_inspector_style() {
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.ItemSpacing.y = 1;
+    for (const ImGuiCol panel : {ImGuiCol_WindowBg, ImGuiCol_ChildBg, ImGuiCol_PopupBg}) {
+        style.Colors[panel].w = 1.0f;
+    }
+}
+
 InspectorView::~InspectorView() {
     if (memory_.texture) {
         SDL_DestroyTexture(memory_.texture);
@@ -124,6 +132,9 @@ void InspectorView::upload(Image* image, int width, int height, const std::uint8
                                            SDL_TEXTUREACCESS_STREAMING, width, height);
         image->width = width;
         image->height = height;
+        if (image->texture) {
+            SDL_SetTextureBlendMode(image->texture, SDL_BLENDMODE_NONE);  // opaque
+        }
     }
     if (!image->texture) {
         return;

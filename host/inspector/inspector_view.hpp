@@ -34,6 +34,10 @@ inline constexpr std::uint32_t displayed_outline = 0xFF00FFFF;  // ImGui ABGR: y
 inline constexpr std::uint32_t split_outline = 0xFFFFFF00;      // cyan
 inline constexpr std::uint32_t drawn_outline = 0xFFFF00FF;      // magenta
 
+// The inspector's look, for the current ImGui context: tight rows, and
+// opaque panels, which a software renderer fills without blending each pixel.
+void use_inspector_style();
+
 class InspectorView {
 public:
     // Textures are made on `renderer`, which must outlive the view.

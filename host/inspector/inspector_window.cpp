@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "host/inspector/imgui_sdl_renderer.hpp"
+#include "host/inspector/inspection_change.hpp"
 #include "host/inspector/inspector_view.hpp"
 
 namespace host {
@@ -40,7 +41,7 @@ InspectorWindow::~InspectorWindow() {
     }
 }
 
-bool InspectorWindow::open(SDL_Window* picture, std::string* why) {
+bool InspectorWindow::open(SDL_Window* picture, bool gpu, std::string* why) {
     // Beside the picture: to its right, else to its left, else at the
     // desktop's right edge.
     int px = 0, py = 0, pw = 0, ph = 0;
@@ -61,8 +62,8 @@ bool InspectorWindow::open(SDL_Window* picture, std::string* why) {
         *why = std::string("cannot open the inspector's window: ") + SDL_GetError();
         return false;
     }
-    // The GPU's renderer when there is one, else SDL's own software one.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // The GPU's renderer when the picture has one, else SDL's own software one.
+    renderer_ = gpu ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer_) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -81,7 +82,7 @@ bool InspectorWindow::open(SDL_Window* picture, std::string* why) {
     context_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(context_);
     ImGui::GetIO().IniFilename = nullptr;
-    ImGui::GetStyle().ItemSpacing.y = 1;
+    use_inspector_style();
     platform_backend_ = ImGui_ImplSDL2_InitForSDLRenderer(window_);
     imgui_renderer_ = std::make_unique<ImGuiSdlRenderer>();
     if (!platform_backend_ || !imgui_renderer_->open(renderer_)) {
@@ -132,8 +133,12 @@ void InspectorWindow::handle(const SDL_Event& event, bool* close) {
 }
 
 void InspectorWindow::take(Inspection inspection) {
+    if (inspection_ && shows_the_same(*inspection_, inspection)) {
+        counters_behind_ = true;  // drawn again within a second, for them
+    } else {
+        redraws_ = std::max(redraws_, 1);
+    }
     inspection_ = std::make_unique<Inspection>(std::move(inspection));
-    redraws_ = std::max(redraws_, 1);
 }
 
 void InspectorWindow::set_paused(bool paused) {
@@ -144,19 +149,22 @@ void InspectorWindow::set_paused(bool paused) {
 }
 
 void InspectorWindow::draw(Events* out) {
-    if (redraws_ == 0 || !inspection_) {
+    // New frames come 60 or 70 times a second; the inspector shows the
+    // newest at most every 200 ms unless its user is working it. A frame
+    // that comes meanwhile is drawn with the next. Frames that change
+    // nothing but the counters are drawn once a second.
+    const auto now = std::chrono::steady_clock::now();
+    const bool counters_due = counters_behind_ && now - last_draw_ >= std::chrono::seconds(1);
+    if ((redraws_ == 0 && !counters_due) || !inspection_) {
         return;
     }
-    // New frames come 60 or 70 times a second; the inspector shows the
-    // newest at most every 100 ms unless its user is working it. A frame
-    // that comes meanwhile is drawn with the next.
-    const auto now = std::chrono::steady_clock::now();
-    if (!interacted_ && now - last_draw_ < std::chrono::milliseconds(100)) {
+    if (!interacted_ && now - last_draw_ < std::chrono::milliseconds(200)) {
         return;
     }
     interacted_ = false;
+    counters_behind_ = false;
     last_draw_ = now;
-    --redraws_;
+    redraws_ = std::max(redraws_ - 1, 0);
     std::lock_guard lock(imgui_mutex());
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_NewFrame();

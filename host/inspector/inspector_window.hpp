@@ -32,7 +32,9 @@ public:
     InspectorWindow();
     ~InspectorWindow();
     // Opens the window beside the picture's. False with a one-line reason.
-    bool open(SDL_Window* picture, std::string* why);
+    // gpu: through the graphics driver, as the picture is; else with SDL's
+    // own software renderer, cheaper than a software OpenGL.
+    bool open(SDL_Window* picture, bool gpu, std::string* why);
     std::uint32_t id() const { return id_; }
     unsigned long x_window() const { return x_window_; }
 
@@ -63,8 +65,9 @@ private:
     std::uint32_t id_ = 0;
     unsigned long x_window_ = 0;
     std::unique_ptr<Inspection> inspection_;
-    int redraws_ = 2;          // frames to draw: ImGui settles a layout over two
-    bool interacted_ = false;  // the user's events since the last draw
+    int redraws_ = 2;               // frames to draw: ImGui settles a layout over two
+    bool counters_behind_ = false;  // only the frame counters changed since the draw
+    bool interacted_ = false;       // the user's events since the last draw
     std::chrono::steady_clock::time_point last_draw_{};
 };
 

@@ -169,6 +169,7 @@ private:
     std::unique_ptr<WindowTitle> title_;
     std::unique_ptr<InspectorWindow> inspector_;
     bool open_inspector_at_start_ = false;
+    bool gpu_ = false;    // the picture is drawn through the graphics driver
     vga::Frame frame_;    // the newest frame taken from the mailbox
     bool expose_ = true;  // the whole window needs drawing (resize, expose)
     int present_delay_ms_ = 0;
@@ -350,6 +351,7 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
         std::string gl_name;
         gpu = !opengl_is_software(&gl_name);
     }
+    gpu_ = gpu;
     SDL_Rect desktop{};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
         desktop = {};
@@ -506,7 +508,7 @@ void WindowHost::retitle() {
 void WindowHost::open_inspector() {
     auto inspector = std::make_unique<InspectorWindow>();
     std::string why;
-    if (!inspector->open(window_, &why)) {
+    if (!inspector->open(window_, gpu_, &why)) {
         std::fprintf(stderr, "%s: %s\n", name_.c_str(), why.c_str());
         return;
     }

@@ -12,6 +12,12 @@ void Events::merge(Events more) {
     toggle_pause = toggle_pause != more.toggle_pause;  // two presses cancel out
     screenshot = screenshot || more.screenshot;
     toggle_recording = toggle_recording != more.toggle_recording;
+    step = step || more.step;
+    if (more.slow_factor == slower_than_now && slow_factor > 0) {
+        slow_factor = slow_factor >= 16 ? 1 : 2 * slow_factor;  // a set speed, then slower
+    } else if (more.slow_factor != 0) {
+        slow_factor = more.slow_factor;
+    }
 }
 
 Events Host::wait(std::int64_t timeout_ns) {

@@ -16,6 +16,12 @@
 
 namespace host {
 
+struct Inspection;
+
+// Events::slow_factor: the next slower speed after the one now (after 1/16,
+// full speed again).
+inline constexpr int slower_than_now = -1;
+
 // What a host reports back when pumped.
 struct Events {
     std::vector<KeyRecord> keys;  // in the order typed
@@ -26,11 +32,16 @@ struct Events {
     bool toggle_pause = false;
     bool screenshot = false;
     bool toggle_recording = false;
+    // Time: run exactly one frame and pause (paused or not), and the slow
+    // motion: 1 (full speed), 2, 4, 8 or 16 times slower, or
+    // slower_than_now; 0 leaves it.
+    bool step = false;
+    int slow_factor = 0;
 
     void merge(Events more);
     bool empty() const {
         return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot &&
-               !toggle_recording;
+               !toggle_recording && !step && slow_factor == 0;
     }
 };
 
@@ -107,6 +118,11 @@ public:
     // frame, so never in a screenshot or a recording.
     virtual void notice(std::string_view) {}
 
+    // The inspector: whether it is open now, and, at each display end while
+    // it is, the machine as it stands (a copy the host may keep).
+    virtual bool inspecting() const { return false; }
+    virtual void inspect(const Inspection&) {}
+
     // Which frames reached the screen, and when. Read after shutdown().
     virtual const PresentLog& present_log() const = 0;
 };
@@ -129,6 +145,7 @@ struct HostOptions {
     Renderer renderer = Renderer::automatic;
     // The program's own keys, for the window's key help (F1).
     std::vector<KeyLine> program_keys;
+    bool inspect = false;  // open the inspector's window with the picture's
     // Called on the program's thread (inside present, pump, wait or
     // shutdown) when the display has gone away for good, just before the host
     // says so in one line and ends the process with status 1: leave no

@@ -10,7 +10,17 @@
 
 namespace host {
 
-enum class HostAction { fullscreen, pause, screenshot, record, redraw, help };
+enum class HostAction {
+    fullscreen,
+    pause,
+    step,
+    slow,
+    inspector,
+    screenshot,
+    record,
+    redraw,
+    help
+};
 
 struct HostKeyHelp {
     HostAction action;

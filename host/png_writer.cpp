@@ -101,6 +101,38 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
     return true;
 }
 
+bool encode_rgb_png(int fd, int width, int height, const std::uint8_t* rgb, std::string* error) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "out of memory";
+        return false;
+    }
+    Sink sink{fd, {}};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        *error = "the PNG encoder failed";
+        return false;
+    }
+    png_set_write_fn(png, &sink, gather, flush_nothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (const int err = write_all(fd, sink.bytes.data(), sink.bytes.size()); err != 0) {
+        *error = why_cannot_write(err);
+        return false;
+    }
+    return true;
+}
+
 bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {
     OutputFile file;
     std::string why;

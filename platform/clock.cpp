@@ -25,11 +25,20 @@ Clock::Clock(vga::Adapter& adapter, bool virtual_time, Waiting& waiting)
       waiting_(waiting),
       wall_origin_(std::chrono::steady_clock::now()) {}
 
+// In slow motion the beam moves 1/slow_ as fast as the wall clock, from
+// where it was when the speed last changed.
 std::int64_t Clock::wall_ps() const {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now() - wall_origin_)
                         .count();
-    return static_cast<std::int64_t>(ns) * 1000;
+    return wall_base_ps_ + static_cast<std::int64_t>(ns) * 1000 / slow_;
+}
+
+void Clock::set_slow_factor(int factor) {
+    const std::int64_t at = wall_ps();
+    wall_origin_ = std::chrono::steady_clock::now();
+    wall_base_ps_ = at;
+    slow_ = std::max(factor, 1);
 }
 
 void Clock::wait_until(std::int64_t t_ps) {
@@ -39,7 +48,8 @@ void Clock::wait_until(std::int64_t t_ps) {
         return;
     }
     for (;;) {
-        const std::int64_t left = t_ps - wall_ps();
+        // What is left, in the wall clock's time.
+        const std::int64_t left = (t_ps - wall_ps()) * slow_;
         if (left <= 0) {
             break;
         }

@@ -80,6 +80,11 @@ public:
     // A paused machine: the real clock's origin moves on by the time paused,
     // so the beam resumes where it stopped.
     void hold_for(std::chrono::steady_clock::duration paused);
+    // Slow motion (real clock): the beam, and with it the program, runs
+    // `factor` times slower than the wall clock; 1 is full speed. The
+    // virtual clock runs free whatever the factor.
+    void set_slow_factor(int factor);
+    int slow_factor() const { return slow_; }
 
 private:
     std::int64_t wall_ps() const;
@@ -89,6 +94,8 @@ private:
     bool virtual_ = true;
     Waiting& waiting_;
     std::chrono::steady_clock::time_point wall_origin_;
+    std::int64_t wall_base_ps_ = 0;  // the beam's time at wall_origin_
+    int slow_ = 1;
     std::int64_t virtual_ps_ = 0;
     bool last_access_was_status_ = false;
     std::uint8_t last_status_ = 0;

@@ -30,6 +30,8 @@ public:
         return k;
     }
     std::uint64_t dropped() const { return dropped_; }
+    // The records waiting, oldest first.
+    const std::deque<host::KeyRecord>& waiting() const { return buffer_; }
 
     // The keyboard mode KbdGetStatus reports and KbdSetStatus changes.
     std::uint16_t mode_mask = 0x0001 | 0x0008;  // echo on, ASCII mode

@@ -60,6 +60,7 @@ bool Machine::open_outputs(std::string* error) {
         return false;
     }
     tracing_ = call_trace_ || outputs_.trace();
+    watching_ = tracing_ || inspecting_;
     return true;
 }
 
@@ -115,8 +116,8 @@ void Machine::port_wait_retrace(std::uint16_t port, std::uint8_t mask) {
 
 void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count) {
     access();
-    if (tracing_) {
-        record({PortCall::dac, port, count});
+    if (watching_) {
+        note_out({PortCall::dac, port, count});
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         charge(port_access_ps);
@@ -128,16 +129,24 @@ void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::u
 
 void Machine::video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t count) {
     access();
+    const int first_line = inspecting_ ? adapter_.beam_line() : 0;
     charge(static_cast<std::int64_t>(count) * video_byte_ps);
     const WindowSpan span = clip_to_window(offset, count);
+    if (inspecting_ && span.inside > 0) {
+        log_stores(span.start, span.inside, first_line);
+    }
     video_store_dropped(span.dropped);
     adapter_.cpu_fill(span.start, value, span.inside);
 }
 
 void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count) {
     access();
+    const int first_line = inspecting_ ? adapter_.beam_line() : 0;
     charge(static_cast<std::int64_t>(count) * video_byte_ps);
     const WindowSpan span = clip_to_window(offset, count);
+    if (inspecting_ && span.inside > 0) {
+        log_stores(span.start, span.inside, first_line);
+    }
     video_store_dropped(span.dropped);
     adapter_.cpu_copy(span.start, source + span.skipped, span.inside);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/inspection.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/key_feed.hpp"
@@ -28,6 +29,7 @@
 #include "platform/port_call.hpp"
 #include "platform/video_window.hpp"
 #include "vga/adapter.hpp"
+#include "vga/frame_log.hpp"
 
 namespace platform {
 
@@ -73,16 +75,16 @@ public:
     std::uint8_t port_in8(std::uint16_t port);
     void port_out8(std::uint16_t port, std::uint8_t value) {
         access();
-        if (tracing_) {
-            record({PortCall::out8, port, value});
+        if (watching_) [[unlikely]] {
+            note_out({PortCall::out8, port, value});
         }
         charge(port_access_ps);
         adapter_.out8(port, value);
     }
     void port_out16(std::uint16_t port, std::uint16_t value) {
         access();
-        if (tracing_) {
-            record({PortCall::out16, port, value});
+        if (watching_) [[unlikely]] {
+            note_out({PortCall::out16, port, value});
         }
         charge(port_access_ps);
         adapter_.out16(port, value);
@@ -98,6 +100,9 @@ public:
         if (static_cast<std::uint32_t>(offset) >= vga::aperture_bytes) [[unlikely]] {
             video_store_dropped(1);
             return;
+        }
+        if (inspecting_) [[unlikely]] {
+            log_stores(static_cast<std::uint32_t>(offset), 1, adapter_.beam_line());
         }
         adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
     }
@@ -144,6 +149,7 @@ public:
     void set_call_trace(std::vector<PortCall>* sink) {
         call_trace_ = sink;
         tracing_ = call_trace_ || outputs_.trace();
+        watching_ = tracing_ || inspecting_;
     }
     std::uint64_t displayed_frames() const { return displayed_frames_; }
     // The program polled the keyboard: one loop frame.
@@ -186,12 +192,23 @@ private:
         text_dirty_ = true;
     }
     void record(const PortCall& call);
+    // A port write seen by the trace, the inspector's log or both.
+    void note_out(const PortCall& call);
+    // The inspector's log of the beam frame now passing, and the one before
+    // it, complete.
+    vga::FrameLog& frame_log();
+    void log_stores(std::uint32_t offset, std::uint32_t count, int first_line);
+    // Whether an inspector looks: the host's open inspector or the
+    // inspector frames output. Decided at each retrace.
+    void update_inspecting();
+    void inspect_frame(bool graphics);
     std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0);
     void on_retrace();
     void on_frame_complete();
     void hand_on_frame(bool graphics);
     void take_events(host::Events events);
     void take_requests(const host::Events& events);
+    void take_time(const host::Events& events);
     void pause_until_resumed();
     const vga::Frame& frame_on_screen();
     void save_screenshot();
@@ -221,6 +238,8 @@ private:
     std::uint64_t key_polls_ = 0;
     std::optional<std::uint64_t> frames_limit_;  // --frames: what the outputs get
     bool paused_ = false;
+    // A frame step: pause again at this retrace (0: none).
+    std::uint64_t step_until_retrace_ = 0;
     std::string told_later_;  // lines for standard error once the host gives the terminal back
     Sink* key_recording_ = nullptr;  // the video the recording key started, in outputs_
     // The text screen can only change when something is written to the
@@ -231,6 +250,10 @@ private:
 
     std::vector<PortCall>* call_trace_ = nullptr;
     bool tracing_ = false;  // call_trace_ or the trace output
+    bool inspecting_ = false;
+    bool watching_ = false;  // tracing_ or inspecting_: port writes are noted
+    vga::FrameLog log_now_;
+    vga::FrameLog log_done_;
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     std::vector<vga::Frame>* displayed_sink_ = nullptr;
     bool finished_ = false;

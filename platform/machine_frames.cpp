@@ -6,6 +6,7 @@
 // retrace: it is numbered by it, and it is a graphics frame when the
 // program had switched to graphics by then, so `--frames N` and a script's
 // `+N` count what they counted when frames were taken at the retrace.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -20,6 +21,7 @@ namespace platform {
 
 void Machine::on_retrace() {
     keys_.retrace_started();
+    update_inspecting();
     frame_graphics_ = graphics_;
     frame_pending_ = true;
     if (graphics_) {
@@ -39,6 +41,11 @@ void Machine::on_retrace() {
     }
     keys_.retrace_ended(graphics_, displayed_frames_);
     take_events(host_->pump());
+    // A frame step pauses again at the retrace after the one it left from.
+    if (step_until_retrace_ != 0 && adapter_.retrace_count() >= step_until_retrace_) {
+        step_until_retrace_ = 0;
+        pause_until_resumed();
+    }
 }
 
 void Machine::on_frame_complete() {
@@ -46,6 +53,9 @@ void Machine::on_frame_complete() {
         return;  // the frame before the first retrace has no latched start
     }
     frame_pending_ = false;
+    if (inspecting_) [[unlikely]] {
+        inspect_frame(frame_graphics_);
+    }
     if (frame_graphics_) {
         const bool want =
             host_->wants_frames() || outputs_.wants_frames() || displayed_sink_ || config_.stats;
@@ -94,9 +104,25 @@ void Machine::hand_on_frame(bool graphics) {
 void Machine::take_events(host::Events events) {
     keys_.host_keys(events.keys);
     take_requests(events);
+    take_time(events);
+    if (events.step) {
+        step_until_retrace_ = adapter_.retrace_count() + 1;
+    }
     if (events.toggle_pause) {
         pause_until_resumed();
     }
+}
+
+// The slow motion, running or paused.
+void Machine::take_time(const host::Events& events) {
+    if (events.slow_factor == 0) {
+        return;
+    }
+    int factor = events.slow_factor;
+    if (factor == host::slower_than_now) {
+        factor = clock_.slow_factor() >= 16 ? 1 : 2 * clock_.slow_factor();
+    }
+    clock_.set_slow_factor(std::clamp(factor, 1, 16));
 }
 
 // What a host asks beside keys, running or paused: save the picture, or end
@@ -128,6 +154,12 @@ void Machine::pause_until_resumed() {
         const host::Events events = host_->wait(100'000'000);
         // Keys typed at a paused machine are not the program's.
         take_requests(events);
+        take_time(events);
+        if (events.step) {
+            // One frame: on to the next retrace, and paused there again.
+            step_until_retrace_ = adapter_.retrace_count() + 1;
+            break;
+        }
         if (events.toggle_pause) {
             break;
         }

@@ -110,6 +110,13 @@ const std::vector<OptionRow>& option_table() {
              .group = OptionGroup::window,
              .store = [](Options& o, const OptionValue&) { o.fullscreen = true; },
              .unset = [](Options& o) { o.fullscreen = false; }},
+            {.name = "--inspect",
+             .text = "open the inspector beside the picture: video memory, the planes, the "
+                     "registers, the palette and each frame's writes, live (F2 opens and closes "
+                     "it)",
+             .group = OptionGroup::window,
+             .store = [](Options& o, const OptionValue&) { o.inspect = true; },
+             .unset = [](Options& o) { o.inspect = false; }},
             {.name = "--scale",
              .kind = ValueKind::count,
              .placeholder = "N",

@@ -29,6 +29,7 @@ struct Options {
     std::string screenshot_dir;  // where the screenshot key saves; empty: the current folder
     bool stats = false;          // one line of frame statistics at exit
     bool fullscreen = false;
+    bool inspect = false;                    // the inspector's window opens with the picture
     int scale = 0;                           // window of scale x 320x240; 0: the largest that fits
     std::optional<host::Renderer> renderer;  // unset: VGA_DEMOS_RENDERER, else automatic
     host::TerminalColours colours = host::TerminalColours::automatic;  // --colors

@@ -26,6 +26,10 @@ const std::array<OutputKind, output_count>& output_kinds() {
         {Output::frames_dir, "--frames-dir", "DIR", "",
          "write every displayed frame as DIR/000001.png, ...", OutputShape::folder, true,
          make<FramesDirSink>},
+        {Output::inspect_frames, "--inspect-frames", "DIR", "",
+         "write the inspector (video memory, planes, registers, palette, this frame's writes) "
+         "for every displayed frame as DIR/000001.png, ...",
+         OutputShape::folder, false, make<InspectFramesSink>},
         {Output::screenshot, "--screenshot", "FILE.png", "screenshot",
          "write the last displayed frame", OutputShape::file, true, make<ScreenshotSink>},
         {Output::trace_io, "--trace-io", "FILE", "",

@@ -17,8 +17,8 @@ class Sink;
 
 // The outputs, in the order they are opened and finished (the trace last: it
 // records what the others cost). The index of a kind's row.
-enum class Output : std::size_t { record, video, frames_dir, screenshot, trace_io };
-inline constexpr std::size_t output_count = 5;
+enum class Output : std::size_t { record, video, frames_dir, inspect_frames, screenshot, trace_io };
+inline constexpr std::size_t output_count = 6;
 
 enum class OutputShape {
     file,       // one file, written under a temporary name and renamed into place

@@ -30,6 +30,7 @@ bool OutputList::open(const OutputPaths& paths, int output_scale, std::string* e
             return false;
         }
         wants_frames_ = wants_frames_ || kind.pictures;
+        wants_inspection_ = wants_inspection_ || sink->inspects();
         if (kind.id == Output::trace_io) {
             trace_ = static_cast<TraceSink*>(sink.get());
         }
@@ -82,6 +83,15 @@ bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* erro
             picture = &picture_.of(frame);
         }
         if (!sink.frame(takes_pictures_[i] ? *picture : frame, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OutputList::inspection(const host::Inspection& inspection, std::string* error) {
+    for (const auto& sink : sinks_) {
+        if (sink->inspects() && !sink->inspection(inspection, error)) {
             return false;
         }
     }

@@ -31,6 +31,9 @@ public:
 
     // A recording, the frames folder or a screenshot: outputs of pictures.
     bool wants_frames() const { return wants_frames_; }
+    // The inspector frames: they take each graphics frame's inspection.
+    bool wants_inspection() const { return wants_inspection_; }
+    bool inspection(const host::Inspection& inspection, std::string* error);
     // The I/O trace, when --trace-io; null after the list has ended.
     TraceSink* trace() const { return trace_; }
     // The screenshot that has no frame yet, when --screenshot.
@@ -69,6 +72,7 @@ private:
     TraceSink* trace_ = nullptr;
     ScreenshotSink* screenshot_ = nullptr;
     bool wants_frames_ = false;
+    bool wants_inspection_ = false;
     bool ended_ = false;
 };
 

@@ -161,7 +161,7 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir_fd_ < 0) {
         *error = errno == ELOOP
-                     ? "--frames-dir " + dir +
+                     ? option_ + " " + dir +
                            " is a symbolic link: outputs never write through one "
                            "(name the folder itself)"
                      : "cannot write frames to folder " + dir + ": " + describe_errno(errno);
@@ -187,7 +187,7 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         if (std::regex_match(entry.path().filename().string(), numbered)) {
-            *error = "--frames-dir " + dir +
+            *error = option_ + " " + dir +
                      " already holds numbered frames (000001.png ...): empty it or choose "
                      "another folder";
             return false;
@@ -197,11 +197,17 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
 }
 
 bool FramesDirSink::frame(const vga::Frame& frame, std::string* error) {
+    return write_numbered(
+        [&frame](int fd, std::string* why) { return host::encode_png(fd, frame, why); }, error);
+}
+
+bool FramesDirSink::write_numbered(const std::function<bool(int, std::string*)>& encode,
+                                   std::string* error) {
     char name[32];
     std::snprintf(name, sizeof name, "%06zu.png", written_.size() + 1);
     const std::string path = (fs::path(dir_) / name).string();
     std::string why;
-    if (!writing_.open_in(dir_fd_, name, &why) || !host::encode_png(writing_.fd(), frame, &why)) {
+    if (!writing_.open_in(dir_fd_, name, &why) || !encode(writing_.fd(), &why)) {
         writing_.discard();
         *error = "cannot write frame " + path + ": " + why;
         return false;
@@ -215,6 +221,27 @@ bool FramesDirSink::frame(const vga::Frame& frame, std::string* error) {
     }
     written_.emplace_back(name);
     return true;
+}
+
+// ---- inspector frames ----------------------------------------------------------
+
+InspectFramesSink::InspectFramesSink() : FramesDirSink("--inspect-frames") {}
+InspectFramesSink::~InspectFramesSink() = default;
+
+bool InspectFramesSink::open(const std::string& dir, std::string* error) {
+    std::string why;
+    pictures_ = host::InspectorPictures::make(&why);
+    if (!pictures_) {
+        *error = "cannot draw the inspector for --inspect-frames: " + why;
+        return false;
+    }
+    return FramesDirSink::open(dir, error);
+}
+
+bool InspectFramesSink::inspection(const host::Inspection& inspection, std::string* error) {
+    return write_numbered(
+        [&](int fd, std::string* why) { return pictures_->encode_png(fd, inspection, why); },
+        error);
 }
 
 void FramesDirSink::abort() {

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/gif_recorder.hpp"
+#include "host/inspection.hpp"
+#include "host/inspector_pictures.hpp"
 #include "host/output_file.hpp"
 #include "host/video_encoder.hpp"
 #include "vga/frame.hpp"
@@ -25,6 +28,9 @@ public:
     virtual bool open(const std::string& path, std::string* error) = 0;
     // A displayed frame. False, with *error, when the output has failed.
     virtual bool frame(const vga::Frame&, std::string*) { return true; }
+    // Whether it draws the inspector, and a displayed frame's inspection.
+    virtual bool inspects() const { return false; }
+    virtual bool inspection(const host::Inspection&, std::string*) { return true; }
     // Whether it takes the text screen's frames too, or starts at graphics.
     virtual bool takes_text() const { return true; }
     // Ends well: the complete output in place. False, with *error, if it can't.
@@ -102,8 +108,9 @@ private:
 // appears whole; an abort removes them all, and the folder if this run made it.
 // The run holds the folder (flock on it) until it ends: a second run writing
 // frames there is refused rather than mixed in.
-class FramesDirSink final : public Sink {
+class FramesDirSink : public Sink {
 public:
+    FramesDirSink() = default;
     ~FramesDirSink() override;
     bool open(const std::string& dir, std::string* error) override;
     bool frame(const vga::Frame& frame, std::string* error) override;
@@ -113,12 +120,35 @@ public:
     bool empty() const override { return written_.empty(); }
     const std::string& path() const override { return dir_; }
 
+protected:
+    // `option`: how errors name the folder.
+    explicit FramesDirSink(std::string option) : option_(std::move(option)) {}
+    // The next numbered file, encoded into its descriptor.
+    bool write_numbered(const std::function<bool(int, std::string*)>& encode, std::string* error);
+
 private:
+    std::string option_ = "--frames-dir";
     std::string dir_;
     int dir_fd_ = -1;
     bool made_dir_ = false;
     std::vector<std::string> written_;  // names in the folder
     host::OutputFile writing_;          // the frame being written, if any
+};
+
+// The inspector for every displayed graphics frame as DIR/000001.png ...
+// (--inspect-frames), drawn as the window's inspector is; the folder as for
+// the frames folder.
+class InspectFramesSink final : public FramesDirSink {
+public:
+    InspectFramesSink();
+    ~InspectFramesSink() override;
+    bool open(const std::string& dir, std::string* error) override;
+    bool frame(const vga::Frame&, std::string*) override { return true; }
+    bool inspects() const override { return true; }
+    bool inspection(const host::Inspection& inspection, std::string* error) override;
+
+private:
+    std::unique_ptr<host::InspectorPictures> pictures_;
 };
 
 // The last displayed frame (--screenshot). Its temporary file is made and

@@ -123,6 +123,7 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     }
     ho.real_time = real_time;
     ho.fullscreen = o.fullscreen;
+    ho.inspect = o.inspect;
     ho.scale = o.scale;
     ho.renderer = renderer;
     ho.display_lost = abort_outputs_now;

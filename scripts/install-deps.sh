@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libgif-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libsdl2-dev libx11-dev libchafa-dev libtermkey-dev
+    libsdl2-dev libx11-dev libchafa-dev libtermkey-dev libimgui-dev
     fonts-pc libfreetype-dev libncurses-dev
     dpkg-dev man-db desktop-file-utils
 )

@@ -397,6 +397,23 @@ int Adapter::line_at(std::int64_t t_ps) const {
     return static_cast<int>((t_ps - frame_start_ps_) / timing_.line_ps);
 }
 
+// frame_start_ps_ moves on at each display end, so the frame the beam is in
+// may be one or more frames past it.
+std::int64_t Adapter::beam_frame_start_ps() const {
+    const std::int64_t frame = timing_.frame_ps();
+    if (frame <= 0 || now_ps_ < frame_start_ps_) {
+        return frame_start_ps_;
+    }
+    return frame_start_ps_ + (now_ps_ - frame_start_ps_) / frame * frame;
+}
+
+int Adapter::beam_line() const {
+    if (timing_.line_ps <= 0) {
+        return 0;
+    }
+    return static_cast<int>((now_ps_ - beam_frame_start_ps()) / timing_.line_ps);
+}
+
 void Adapter::schedule_next_retrace() {
     const std::int64_t frame_end = frame_start_ps_ + timing_.frame_ps();
     if (!timing_.has_retrace()) {

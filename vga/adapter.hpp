@@ -134,6 +134,10 @@ public:
     bool in_vertical_retrace() const;
     const Timing& timing() const { return timing_; }
     std::uint64_t retrace_count() const { return retrace_count_; }
+    // The scan line the beam is on now (0 at the top of the frame) and when
+    // that frame's line 0 began.
+    int beam_line() const;
+    std::int64_t beam_frame_start_ps() const;
     void set_retrace_handler(RetraceHandler handler) { on_retrace_ = std::move(handler); }
     // Runs at every vertical display end (the start of line CR12 + 1, or the
     // frame's end when the display runs past the vertical total): the frame

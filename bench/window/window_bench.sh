@@ -10,6 +10,9 @@
 #
 #   bench/window/window_bench.sh [BUILD_DIR]     (default: build)
 #
+# WINDOW_ARGS adds options to every run: WINDOW_ARGS=--inspect measures the
+# same with the inspector open beside the picture.
+#
 # Needs xvfb and xdotool (scripts/install-deps.sh installs them with the test
 # tools) and a build with bench/window/damage_count (libxdamage-dev).
 set -euo pipefail
@@ -41,10 +44,13 @@ hz=$(getconf CLK_TCK)
 # measure LABEL PROGRAM KEYS: one run, one line of figures.
 measure() {
     local label=$1 program=$2 keys=$3
-    "$build/$program/$program" --display window --stats --keys "$keys" >/dev/null 2>"$work/stats" &
+    # shellcheck disable=SC2086
+    "$build/$program/$program" --display window --stats ${WINDOW_ARGS:-} --keys "$keys" >/dev/null \
+        2>"$work/stats" &
     local pid=$!
     local window
-    window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    window=$(xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$program" 2>/dev/null |
+        head -1)
     sleep 3  # start-up, the banner's key, the map drawn: then steady
     local p0 x0 p1 x1 updates
     p0=$(ticks "$pid"); x0=$(ticks "$xvfb")

@@ -38,6 +38,8 @@
 
 #include "host/frame_mailbox.hpp"
 #include "host/host.hpp"
+#include "host/inspection.hpp"
+#include "host/inspector/inspector_window.hpp"
 #include "host/picture_fit.hpp"
 #include "host/screen_overlay.hpp"
 #include "host/window/presenter.hpp"
@@ -86,6 +88,16 @@ int on_protocol_error(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Our inspector's window destroyed from outside (X's DestroyNotify).
+bool x_window_destroyed(const SDL_Event& event, unsigned long x_window) {
+    if (event.type != SDL_SYSWMEVENT || x_window == 0) {
+        return false;
+    }
+    const SDL_SysWMmsg* msg = event.syswm.msg;
+    return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+           msg->msg.x11.event.xdestroywindow.window == x_window;
+}
+
 // What the program's thread has set for the window thread to show.
 struct ProgramState {
     std::atomic<bool> graphics{false};
@@ -94,6 +106,9 @@ struct ProgramState {
     // Graphics frames the program presented that needed no drawing (the same
     // picture as the last one sent): shown all the same, for the title.
     std::atomic<std::uint64_t> unchanged{0};
+    // The inspector's window is open: the program's thread hands over an
+    // inspection at each display end.
+    std::atomic<bool> inspecting{false};
 };
 
 class WindowHost final : public Host {
@@ -112,6 +127,8 @@ public:
     void shutdown() override;
     void set_paused(bool paused) override;
     void notice(std::string_view text) override;
+    bool inspecting() const override { return state_.inspecting.load(); }
+    void inspect(const Inspection& inspection) override;
     const PresentLog& present_log() const override { return log_; }
 
 private:
@@ -128,6 +145,9 @@ private:
     void retitle();
     void toggle_fullscreen();
     Overlay overlay_now();
+    void open_inspector();
+    void close_inspector();
+    void show_inspector(Events* requests);
 
     FrameMailbox mailbox_;
     ProgramState state_;
@@ -151,6 +171,10 @@ private:
 
     std::thread thread_;
 
+    // The newest inspection, from the program's thread to the window thread.
+    std::mutex inspection_mutex_;
+    std::unique_ptr<Inspection> inspection_;
+
     // The window thread's own.
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
@@ -159,6 +183,9 @@ private:
     WindowWake wake_;
     std::unique_ptr<WindowInput> input_;
     std::unique_ptr<WindowTitle> title_;
+    std::unique_ptr<InspectorWindow> inspector_;
+    bool open_inspector_at_start_ = false;
+    bool gpu_ = false;    // the picture is drawn through the graphics driver
     vga::Frame frame_;    // the newest frame taken from the mailbox
     bool expose_ = true;  // the whole window needs drawing (resize, expose)
     int present_delay_ms_ = 0;
@@ -175,6 +202,7 @@ bool WindowHost::open(const HostOptions& options, std::string* why) {
     }
     display_lost_ = options.display_lost;
     name_ = options.title;
+    open_inspector_at_start_ = options.inspect;
     thread_ = std::thread([this, options] { run(options); });
     std::unique_lock lock(open_mutex_);
     // The display may be lost while the window opens: the window thread is
@@ -268,6 +296,14 @@ void WindowHost::notice(std::string_view text) {
     mailbox_.wake_drawing();
 }
 
+void WindowHost::inspect(const Inspection& inspection) {
+    {
+        std::lock_guard lock(inspection_mutex_);
+        inspection_ = std::make_unique<Inspection>(inspection);
+    }
+    mailbox_.wake_drawing();
+}
+
 void WindowHost::set_paused(bool paused) {
     state_.paused.store(paused);
     if (!paused) {
@@ -307,8 +343,12 @@ void WindowHost::run(const HostOptions& options) {
     }
     opened_.notify_all();
     if (ok) {
+        if (open_inspector_at_start_) {
+            open_inspector();
+        }
         loop();
     }
+    close_inspector();
     mailbox_.set_waker(nullptr);  // before the wake-up goes
     mailbox_.close();
     close_window();
@@ -339,6 +379,7 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
         std::string gl_name;
         gpu = !opengl_is_software(&gl_name);
     }
+    gpu_ = gpu;
     SDL_Rect desktop{};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
         desktop = {};
@@ -421,6 +462,7 @@ void WindowHost::loop() {
         if (state_.stop.load()) {
             return;
         }
+        show_inspector(&events);
         mailbox_.post(std::move(events));
         show_frame();
         retitle();
@@ -443,7 +485,17 @@ int WindowHost::sleep_ms() {
 Events WindowHost::collect_events() {
     Events out;
     WindowChanges changes;
-    wake_.wait(sleep_ms(), [&](const SDL_Event& event) { input_->handle(event, &out, &changes); });
+    bool close_inspector_asked = false;
+    wake_.wait(sleep_ms(), [&](const SDL_Event& event) {
+        // The inspector's own events (its mouse, its window) stay with it.
+        if (inspector_ && inspector_->owns(event)) {
+            inspector_->handle(event, &close_inspector_asked);
+        } else if (inspector_ && x_window_destroyed(event, inspector_->x_window())) {
+            close_inspector_asked = true;
+        } else {
+            input_->handle(event, &out, &changes);
+        }
+    });
     input_->end_of_batch(&out);
     if (changes.toggle_fullscreen) {
         toggle_fullscreen();
@@ -452,6 +504,11 @@ Events WindowHost::collect_events() {
         help_shown_ = !help_shown_;
     } else if (changes.hide_help) {
         help_shown_ = false;
+    }
+    if (close_inspector_asked || (changes.toggle_inspector && inspector_)) {
+        close_inspector();
+    } else if (changes.toggle_inspector) {
+        open_inspector();
     }
     expose_ = expose_ || changes.expose;
     return out;
@@ -494,6 +551,48 @@ void WindowHost::retitle() {
             title_->update(Clock::now(), state_.graphics.load(), state_.paused.load())) {
         SDL_SetWindowTitle(window_, title->c_str());
     }
+}
+
+// The inspector's window opens beside the picture; the program's thread
+// starts handing over inspections at its next retrace.
+void WindowHost::open_inspector() {
+    auto inspector = std::make_unique<InspectorWindow>();
+    std::string why;
+    if (!inspector->open(window_, gpu_, &why)) {
+        std::fprintf(stderr, "%s: %s\n", name_.c_str(), why.c_str());
+        return;
+    }
+    inspector_ = std::move(inspector);
+    state_.inspecting.store(true);
+    // The keys stay with the picture.
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+}
+
+void WindowHost::close_inspector() {
+    state_.inspecting.store(false);
+    if (inspector_) {
+        inspector_.reset();
+        SDL_SetWindowInputFocus(window_);
+    }
+    std::lock_guard lock(inspection_mutex_);
+    inspection_.reset();
+}
+
+void WindowHost::show_inspector(Events* requests) {
+    if (!inspector_) {
+        return;
+    }
+    std::unique_ptr<Inspection> fresh;
+    {
+        std::lock_guard lock(inspection_mutex_);
+        fresh = std::move(inspection_);
+    }
+    if (fresh) {
+        inspector_->take(std::move(*fresh));
+    }
+    inspector_->set_paused(state_.paused.load());
+    inspector_->draw(requests);
 }
 
 void WindowHost::toggle_fullscreen() {

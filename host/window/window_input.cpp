@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/window/time_keys.hpp"
 #include "host/window/window_keys.hpp"
 
 namespace host {
@@ -51,6 +52,11 @@ void WindowInput::handle(const SDL_Event& event, Events* out, WindowChanges* cha
             }
             break;
         }
+        case SDL_KEYUP:
+            if (event.key.keysym.scancode == SDL_SCANCODE_F2 && std::exchange(f2_pressed_, false)) {
+                changes->toggle_inspector = !changes->toggle_inspector;
+            }
+            break;
         case SDL_TEXTINPUT: {
             const std::string_view text = event.text.text;
             if (swallow_p && (text == "p" || text == "P")) {
@@ -87,7 +93,6 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     const bool alt = key.keysym.mod & KMOD_ALT;
     const bool ctrl = key.keysym.mod & KMOD_CTRL;
     const bool fullscreen = code == SDL_SCANCODE_F11 || (alt && code == SDL_SCANCODE_RETURN);
-    const bool pause = code == SDL_SCANCODE_PAUSE || (alt && code == SDL_SCANCODE_P);
     const bool shift = key.keysym.mod & KMOD_SHIFT;
     // Ctrl+Alt+F5 reaches a window only where the display server does not
     // take it to switch to a text console (its default keymap does): Shift+F12
@@ -97,7 +102,12 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     const bool screenshot =
         !record && (code == SDL_SCANCODE_F12 || (ctrl && code == SDL_SCANCODE_F5));
     const bool help = code == SDL_SCANCODE_F1;
-    if (!fullscreen && !pause && !screenshot && !record && !help) {
+    const bool inspector = code == SDL_SCANCODE_F2;
+    if (time_key(key, out)) {  // pause, step, slow motion
+        swallow_p_ = code == SDL_SCANCODE_P;
+        return true;
+    }
+    if (!fullscreen && !screenshot && !record && !help && !inspector) {
         return false;
     }
     if (key.repeat) {
@@ -105,13 +115,12 @@ bool WindowInput::host_key(const SDL_KeyboardEvent& key, Events* out, WindowChan
     }
     if (fullscreen) {
         changes->toggle_fullscreen = !changes->toggle_fullscreen;  // twice is none
-    } else if (pause) {
-        out->toggle_pause = !out->toggle_pause;
-        swallow_p_ = code == SDL_SCANCODE_P;
     } else if (record) {
         out->toggle_recording = !out->toggle_recording;
     } else if (help) {
         changes->toggle_help = !changes->toggle_help;
+    } else if (inspector) {
+        f2_pressed_ = true;  // acted on when let go
     } else {
         out->screenshot = true;
     }

@@ -21,6 +21,7 @@ struct WindowChanges {
     bool toggle_fullscreen = false;  // F11, Alt+Enter
     bool toggle_help = false;        // F1
     bool hide_help = false;          // Escape, which also goes on to the program
+    bool toggle_inspector = false;   // F2
 };
 
 class WindowInput {
@@ -43,6 +44,10 @@ private:
     // the text is the key.
     std::optional<KeyRecord> held_keypad_;
     bool swallow_p_ = false;  // Alt+P was a host key: its text is not typed
+    // F2 opens or closes the inspector when it is let go, after a press this
+    // window saw: the new window takes the keyboard, and a key still held as
+    // it does arrives there again as a fresh press.
+    bool f2_pressed_ = false;
 };
 
 }  // namespace host

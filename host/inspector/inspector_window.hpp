@@ -1,0 +1,74 @@
+// The inspector's own window, beside the picture: a second SDL window on the
+// window thread, drawn through an SDL_Renderer (the GPU's when there is one,
+// else SDL's software renderer) with Dear ImGui and its SDL2 backend. It
+// holds the newest inspection and draws it again when one comes or its user
+// moves the mouse over it.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/host.hpp"
+#include "host/inspection.hpp"
+
+struct ImGuiContext;
+
+namespace host {
+
+class ImGuiSdlRenderer;
+class InspectorView;
+
+// Only one ImGui context may be worked at a time in a process: the window
+// thread's inspector and the program thread's inspector pictures take this.
+std::mutex& imgui_mutex();
+
+class InspectorWindow {
+public:
+    InspectorWindow();
+    ~InspectorWindow();
+    // Opens the window beside the picture's. False with a one-line reason.
+    // gpu: through the graphics driver, as the picture is; else with SDL's
+    // own software renderer, cheaper than a software OpenGL.
+    bool open(SDL_Window* picture, bool gpu, std::string* why);
+    std::uint32_t id() const { return id_; }
+    unsigned long x_window() const { return x_window_; }
+
+    // Whether the event belongs to this window (its mouse and window
+    // events). Keys never do: typed anywhere, they are the machine's, as in
+    // the picture's window. SDL names a key's window from its own idea of
+    // the focus, which trails the display server's by a moment when a
+    // window opens or closes, so a key sorted by window could be lost.
+    bool owns(const SDL_Event& event) const;
+    // Takes one of its events. Sets *close when its user closes it.
+    void handle(const SDL_Event& event, bool* close);
+
+    // The newest inspection, to show at the next draw.
+    void take(Inspection inspection);
+    // The machine paused or running again since the inspection was taken.
+    void set_paused(bool paused);
+    // Draws when there is something new to show. Its buttons' requests go to
+    // *out.
+    void draw(Events* out);
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    ImGuiContext* context_ = nullptr;
+    bool platform_backend_ = false;
+    std::unique_ptr<ImGuiSdlRenderer> imgui_renderer_;
+    std::unique_ptr<InspectorView> view_;
+    std::uint32_t id_ = 0;
+    unsigned long x_window_ = 0;
+    std::unique_ptr<Inspection> inspection_;
+    int redraws_ = 2;               // frames to draw: ImGui settles a layout over two
+    bool counters_behind_ = false;  // only the frame counters changed since the draw
+    bool interacted_ = false;       // the user's events since the last draw
+    std::chrono::steady_clock::time_point last_draw_{};
+};
+
+}  // namespace host

@@ -1,0 +1,127 @@
+// The machine for an inspector: the log of each beam frame's port writes and
+// video stores, and the inspection handed over at each display end. None of
+// it runs unless an inspector looks (the window's inspector is open, or the
+// inspector frames are written): the port and store paths test one flag.
+#include "host/inspection.hpp"
+#include "platform/machine.hpp"
+
+namespace platform {
+
+void Machine::update_inspecting() {
+    inspecting_ = host_->inspecting() || outputs_.wants_inspection();
+    watching_ = tracing_ || inspecting_;
+}
+
+vga::FrameLog& Machine::frame_log() {
+    const std::int64_t start = adapter_.beam_frame_start_ps();
+    if (start != log_now_.frame_start_ps) {
+        const vga::Timing& t = adapter_.timing();
+        if (log_now_.frame_start_ps >= 0 && start - log_now_.frame_start_ps == t.frame_ps()) {
+            std::swap(log_done_, log_now_);
+        } else {
+            // No write at all in the frame before this one (or the inspector
+            // has just opened): it is logged as empty.
+            log_done_.begin(start - t.frame_ps(), t.total_lines);
+        }
+        log_now_.begin(start, t.total_lines);
+    }
+    return log_now_;
+}
+
+// Stores from `first_line` to the line the beam is on now, spread evenly:
+// a fill or a copy is charged as one stretch of bus time.
+void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_line) {
+    vga::FrameLog& log = frame_log();
+    const int last_line = adapter_.beam_line();
+    if (last_line <= first_line) {
+        log.store(last_line, offset, count);
+        return;
+    }
+    const auto lines = static_cast<std::uint32_t>(last_line - first_line + 1);
+    std::uint32_t done = 0;
+    for (std::uint32_t i = 0; i < lines; ++i) {
+        const std::uint32_t share = count / lines + (i < count % lines ? 1 : 0);
+        if (share > 0) {
+            log.store(first_line + static_cast<int>(i), offset + done, share);
+            done += share;
+        }
+    }
+}
+
+void Machine::note_out(const PortCall& call) {
+    if (tracing_) {
+        record(call);
+    }
+    if (!inspecting_) {
+        return;
+    }
+    vga::FrameLog& log = frame_log();
+    const int line = adapter_.beam_line();
+    namespace p = vga::port;
+    const auto value = static_cast<std::uint8_t>(call.value);
+    const auto high = static_cast<std::uint8_t>(call.value >> 8);
+    switch (call.kind) {
+        case PortCall::dac:
+            log.writes.push_back({line, call.port, 0, -1, call.value});
+            return;
+        case PortCall::out16:
+            // An index port and its data port in one: the data with its index.
+            if (call.port == p::sequencer_index || call.port == p::crtc_index ||
+                call.port == p::graphics_index) {
+                log.writes.push_back(
+                    {line, static_cast<std::uint16_t>(call.port + 1), high, value});
+                return;
+            }
+            log.writes.push_back({line, call.port, value, -1});
+            log.writes.push_back({line, static_cast<std::uint16_t>(call.port + 1), high, -1});
+            return;
+        default:
+            break;
+    }
+    int index = -1;
+    switch (call.port) {
+        case p::sequencer_data:
+            index = adapter_.sequencer().index;
+            break;
+        case p::crtc_data:
+            index = adapter_.crtc().index;
+            break;
+        case p::graphics_data:
+            index = adapter_.graphics_controller().index;
+            break;
+        case p::attribute_index_data:
+            if (adapter_.attribute_controller().flip_flop_data) {
+                index = adapter_.attribute_controller().index;
+            }
+            break;
+        default:
+            break;
+    }
+    log.writes.push_back({line, call.port, value, index});
+}
+
+// At a display end: the adapter as it stands, the last whole beam frame's
+// writes, the keyboard buffer and the time, to whoever looks.
+void Machine::inspect_frame(bool graphics) {
+    frame_log();
+    host::Inspection inspection{adapter_, log_done_, {}, displayed_frames_, key_polls_, {}};
+    for (const host::KeyRecord& k : keys_.keyboard().waiting()) {
+        inspection.key_buffer.push_back({k.ch, k.scan});
+    }
+    inspection.time.paused = paused_;
+    inspection.time.slow_factor = clock_.slow_factor();
+    if (host_->inspecting()) {
+        host_->inspect(inspection);
+    }
+    // The inspector frames are the displayed (graphics) frames, as many as
+    // the outputs take.
+    const bool limit_passed = frames_limit_ && displayed_frames_ > *frames_limit_;
+    if (graphics && !limit_passed && outputs_.wants_inspection()) {
+        std::string error;
+        if (!outputs_.inspection(inspection, &error)) {
+            fail_run(error);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+// The inspection views: registers decoded by name, the displayed area, the
+// timing, and video memory as the program addresses it. Expected meanings
+// from the IBM VGA technical reference (register descriptions: Miscellaneous
+// Output, Clocking Mode, Memory Mode, Offset, Underline Location, Mode
+// Control, Line Compare) and FreeVGA (CRT Controller Registers; Sequencer
+// Registers; "VGA Hardware": unchained 256-colour addressing).
+#include "vga/inspect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vga::Adapter;
+
+void crtc(Adapter& a, int index, int value) {
+    a.out16(0x3D4, static_cast<std::uint16_t>(value << 8 | index));
+}
+void seq(Adapter& a, int index, int value) {
+    a.out16(0x3C4, static_cast<std::uint16_t>(value << 8 | index));
+}
+
+// Mode 13h unchained with 320x240 timing (480 lines, 25 MHz, each row shown
+// twice) and `offset` words a row: what warpfield (40) and tilepan (80) set.
+Adapter unchained(int offset, bool lines_240) {
+    Adapter a;
+    a.set_mode_13h();
+    seq(a, 0x04, 0x06);
+    crtc(a, 0x14, 0x00);
+    crtc(a, 0x17, 0xE3);
+    crtc(a, 0x13, offset);
+    if (lines_240) {
+        a.out8(0x3C2, 0xE3);
+        crtc(a, 0x11, 0x2C);  // protection off
+        for (auto [i, v] : {std::pair{0x06, 0x0D},
+                            {0x07, 0x3E},
+                            {0x09, 0x41},
+                            {0x10, 0xEA},
+                            {0x11, 0xAC},
+                            {0x12, 0xDF},
+                            {0x15, 0xE7},
+                            {0x16, 0x06}}) {
+            crtc(a, i, v);
+        }
+    }
+    return a;
+}
+
+std::string field(const Adapter& a, const std::string& name) {
+    for (const vga::RegisterField& f : vga::decode_registers(a)) {
+        if (f.name == name) {
+            return vga::describe(f);
+        }
+    }
+    return "(no " + name + ")";
+}
+
+TEST(InspectRegisters, NamedFieldsForTheModesTheProgramsSet) {
+    Adapter mode13;
+    mode13.set_mode_13h();
+    const Adapter warp = unchained(40, true);
+    const Adapter pan = unchained(80, false);
+    struct Case {
+        const Adapter* adapter;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Mode 13h: chain-4, doubleword addressing, 40 words = 320 CPU bytes a row.
+        {&mode13, "SR04", "SR04 memory mode chain-4, 256 KiB"},
+        {&mode13, "CR13", "CR13 offset 40: 320 bytes a line"},
+        {&mode13, "CR14", "CR14 underline location doubleword mode"},
+        {&mode13, "Misc",
+         "Misc output colour I/O at 3Dxh, RAM on, 25.175 MHz clock, sync -+: 400 lines"},
+        {&mode13, "CR09", "CR09 maximum scan line 2 lines a row"},
+        {&mode13, "CR18", "CR18 line compare 1023: no split"},
+        {&mode13, "GR05", "GR05 mode write mode 0, read mode 0, 256 colours"},
+        // Unchained: planar stores, byte addressing.
+        {&warp, "SR04", "SR04 memory mode unchained (planar), 256 KiB"},
+        {&warp, "CR13", "CR13 offset 40: 80 bytes a line"},
+        {&warp, "CR17", "CR17 mode control byte mode"},
+        {&warp, "CR06", "CR06 vertical total 527 lines a frame"},
+        {&warp, "CR12", "CR12 vertical display end 480 lines shown"},
+        {&warp, "CR10", "CR10 vertical retrace start line 490"},
+        {&warp, "Misc",
+         "Misc output colour I/O at 3Dxh, RAM on, 25.175 MHz clock, sync --: 480 lines"},
+        {&warp, "CR09", "CR09 maximum scan line 2 lines a row"},
+        {&pan, "CR13", "CR13 offset 80: 160 bytes a line"},
+        {&pan, "SR02", "SR02 map mask CPU writes planes 0 1 2 3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(field(*c.adapter, c.name), c.expected) << c.name;
+    }
+}
+
+TEST(InspectRegisters, FieldsFollowWritesAndEveryBlockIsThere) {
+    Adapter a = unchained(40, true);
+    seq(a, 0x02, 0x05);
+    crtc(a, 0x18, 99);  // split after line 99 (bits 8-9 clear in CR07/CR09 above)
+    crtc(a, 0x07, 0x2E);
+    crtc(a, 0x09, 0x01);
+    a.out16(0x3CE, 0x1803);  // XOR, rotate 0
+    a.out16(0x3CE, 0x0F08);
+    EXPECT_EQ(field(a, "SR02"), "SR02 map mask CPU writes planes 0 2");
+    EXPECT_EQ(field(a, "CR18"), "CR18 line compare split after line 99");
+    EXPECT_EQ(field(a, "GR03"), "GR03 data rotate rotate 0, XOR");
+    EXPECT_EQ(field(a, "GR08"), "GR08 bit mask bits 0Fh from the CPU, the rest from the latches");
+    seq(a, 0x01, 0x21);
+    EXPECT_EQ(field(a, "SR01"), "SR01 clocking mode 8-dot characters, screen off");
+    int per_block[vga::register_block_count] = {};
+    for (const vga::RegisterField& f : vga::decode_registers(a)) {
+        ++per_block[static_cast<int>(f.block)];
+    }
+    // Misc; SR00-04; CR00-18; GR00-08; AR00-14 and the index; the DAC's four.
+    const int expected[vga::register_block_count] = {1, 5, 25, 9, 22, 4};
+    for (int b = 0; b < vga::register_block_count; ++b) {
+        EXPECT_EQ(per_block[b], expected[b]) << vga::block_name(vga::RegisterBlock(b));
+    }
+}
+
+TEST(InspectRegisters, WritesInTheLogNameTheirRegisters) {
+    vga::FrameLog log;
+    log.begin(0, 525);
+    log.writes = {{10, 0x3D5, 0x4B, 0x0C}, {11, 0x3C5, 0x0F, 0x02}, {12, 0x3C9, 63, -1},
+                  {13, 0x3CF, 0xFF, 0x18}, {14, 0x3D4, 0x0D, -1},   {15, 0x3C0, 0x41, 0x30}};
+    struct Case {
+        vga::RegisterBlock block;
+        int index;
+        bool expected;
+    };
+    const Case cases[] = {
+        {vga::RegisterBlock::crtc, 0x0C, true},
+        {vga::RegisterBlock::crtc, 0x0D, false},  // the index port alone writes no register
+        {vga::RegisterBlock::sequencer, 0x02, true},
+        {vga::RegisterBlock::dac, 1, true},           // a colour moves the write index
+        {vga::RegisterBlock::graphics, 0x08, true},   // GR index bits 0-3 select
+        {vga::RegisterBlock::attribute, 0x10, true},  // bit 5 is the palette source
+        {vga::RegisterBlock::misc, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vga::written(log, c.block, c.index), c.expected)
+            << vga::block_name(c.block) << " " << c.index;
+    }
+}
+
+TEST(InspectArea, StartOffsetAndSplitGiveTheDisplayedRows) {
+    struct Case {
+        int offset;
+        bool lines_240;
+        std::uint16_t start;
+        int split;  // -1: none
+        vga::DisplayedArea expected;
+    };
+    const Case cases[] = {
+        // warpfield's second page: 240 rows of 80 bytes from 240 x 80.
+        {40, true, 19200, -1, {19200, 80, 80, 240, 0, 320, 240}},
+        // tilepan's view: 160-byte rows, 80 of them shown, 200 rows.
+        {80, false, 161, -1, {161, 160, 80, 200, 0, 320, 200}},
+        // A split after line 199 of 480 (rows doubled): 100 rows, then 140 from 0.
+        {40, true, 800, 199, {800, 80, 80, 100, 140, 320, 240}},
+    };
+    for (const Case& c : cases) {
+        Adapter a = unchained(c.offset, c.lines_240);
+        crtc(a, 0x0C, c.start >> 8);
+        crtc(a, 0x0D, c.start & 0xFF);
+        if (c.split >= 0) {
+            crtc(a, 0x18, c.split);
+            crtc(a, 0x07, a.crtc().regs[0x07] & ~0x10);
+            crtc(a, 0x09, a.crtc().regs[0x09] & ~0x40);
+        }
+        // The area is the latched start's: nothing moves until the retrace.
+        EXPECT_EQ(vga::displayed_area(a).start, 0u);
+        a.advance_to(a.next_retrace_start_ps());
+        EXPECT_EQ(vga::displayed_area(a), c.expected) << c.start;
+    }
+}
+
+TEST(InspectTiming, RatesFromTheRegisters) {
+    Adapter mode13;
+    mode13.set_mode_13h();
+    const vga::TimingSummary t13 = vga::summarise_timing(mode13.timing());
+    EXPECT_EQ(t13.dots_per_line, 800);
+    EXPECT_EQ(t13.total_lines, 449);
+    EXPECT_NEAR(t13.line_khz, 31.469, 0.001);
+    EXPECT_NEAR(t13.frame_hz, 70.086, 0.001);
+    const vga::TimingSummary t240 = vga::summarise_timing(unchained(40, true).timing());
+    EXPECT_EQ(t240.total_lines, 527);
+    EXPECT_EQ(t240.display_lines, 480);
+    EXPECT_NEAR(t240.frame_hz, 59.71, 0.01);
+}
+
+TEST(InspectMemory, PixelsLieWhereTheProgramPutThem) {
+    struct Case {
+        bool chained;
+        int row_bytes, x, y;
+        vga::PixelPlace expected;
+    };
+    const Case cases[] = {
+        {false, 80, 0, 0, {0, 0, 0}},
+        {false, 80, 7, 0, {1, 3, 1}},
+        {false, 80, 319, 239, {239 * 80 + 79, 3, 239 * 80 + 79}},
+        {false, 160, 641 - 2, 1, {160 + 159, 3, 160 + 159}},
+        {true, 320, 5, 1, {325, 1, 324}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vga::pixel_place(c.chained, c.row_bytes, c.x, c.y), c.expected)
+            << c.x << "," << c.y;
+    }
+
+    // A pixel written as the program writes it shows at its place in the view.
+    Adapter a = unchained(40, true);
+    seq(a, 0x02, 1 << 2);
+    a.cpu_write(240 * 80 + 10, 77);  // page 1, row 0, byte 10: pixel 42 in plane 2
+    vga::MemoryView view;
+    vga::memory_view(a, 80, &view);
+    ASSERT_EQ(view.width, 320);
+    ASSERT_EQ(view.height, 820);
+    EXPECT_FALSE(view.chained);
+    EXPECT_EQ(view.pixels[240 * 320 + 42], 77);
+    EXPECT_EQ(view.pixels[240 * 320 + 41], 0);
+    std::vector<std::uint8_t> plane;
+    int height = 0;
+    vga::plane_image(a, 2, 80, &plane, &height);
+    EXPECT_EQ(height, 820);
+    EXPECT_EQ(plane[240 * 80 + 10], 77);
+}
+
+}  // namespace

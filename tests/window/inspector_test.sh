@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The inspector's window as its user meets it, under Xvfb: --inspect opens it
+# beside the picture and it shows the machine; F2 in the picture closes it and
+# opens it again; closing its window leaves the demo running; Escape in the
+# picture still ends the run; and slow motion at 1/4 (F4 twice) gives about a
+# quarter of the frames of full speed in the same time.
+#
+# Usage: inspector_test.sh PROGRAM TOOLS_DIR
+set -uo pipefail
+program=$1
+tools=$2
+name=$(basename "$program")
+work=$(mktemp -d)
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER VGA_DEMOS_RENDERER
+source "$(dirname "$0")/../support/checks.sh"
+check_label="$name inspector"
+check_stderr=$work/err
+pid=
+
+# Wide enough for the picture at --scale 2 and the inspector beside it.
+Xvfb -displayfd 3 -screen 0 3200x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+cleanup() {
+    [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start() {  # start [ARGS...]: the program in a window at 2 x 320x240, in the background
+    (cd "$work" && exec "$program" --display window --scale 2 "$@" >"$work/out" 2>"$work/err") &
+    pid=$!
+    window=$(timeout 90 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$name" \
+        2>/dev/null | head -1)
+    [[ -n $window ]] || echo "no window appeared for $name" >&2
+}
+inspector() {  # the inspector's window id, if it is open
+    xdotool search --all --onlyvisible --pid "$pid" --name "VGA inspector" 2>/dev/null | head -1
+}
+wait_inspector() {  # wait_inspector open|closed: up to 10 s
+    for _ in $(seq 100); do
+        if [[ $1 == open ]]; then [[ -n $(inspector) ]] && return 0; else [[ -z $(inspector) ]] && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+finish() {  # waits up to 10 s for the program to end; sets status
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        wait "$pid" 2>/dev/null
+        status=hung
+    else
+        wait "$pid"
+        status=$?
+    fi
+    pid=
+}
+key() { xdotool key --window "$window" "$@"; }
+colours() { import -window "$1" "$work/shot.png" && convert "$work/shot.png" -format %k info:; }
+
+start --inspect
+check "--inspect opens the inspector" wait_inspector open
+key x
+sleep 2
+drawn=$(colours "$(inspector)")
+check "the inspector shows the machine ($drawn colours drawn)" test "${drawn:-0}" -gt 30
+key F2
+check "F2 in the picture closes the inspector" wait_inspector closed
+key F2
+check "F2 in the picture opens it again" wait_inspector open
+"$tools/close_window" "$(inspector)"
+check "closing the inspector's window closes it" wait_inspector closed
+sleep 1
+check "closing the inspector's window leaves the demo running" kill -0 "$pid"
+key Escape
+finish
+check "Escape in the picture ends the run with status 0 (got $status)" test "$status" = 0
+
+# Slow motion: the same wall time at full speed and at 1/4.
+displayed() {  # displayed [KEYS...]: frames displayed in 4 s after the start key
+    start --stats
+    key x
+    [[ $# -gt 0 ]] && key "$@"
+    sleep 4
+    "$tools/close_window" "$window"
+    finish
+    sed -n 's/.* loop frames, \([0-9]*\) displayed.*/\1/p' "$work/err"
+}
+full=$(displayed)
+quarter=$(displayed F4 F4)
+check "slow motion 1/4: about a quarter of the frames ($quarter of $full)" \
+    bash -c "(( $quarter * 3 <= $full && $quarter * 6 >= $full ))"
+
+checks_done "$name inspector"

@@ -53,18 +53,23 @@ void Clock::wait_until(std::int64_t t_ps) {
     // spin on the retrace bit must see the retrace it waited for, however
     // short.
     adapter_.advance_to(t_ps);
+    unread_ps_ = 0;
 }
 
 void Clock::wait_for_input() {
     const std::int64_t next = adapter_.next_retrace_start_ps();
     const std::int64_t now = adapter_.now_ps();
     wait_until(next - now < no_retrace_wait_ps ? next : now + no_retrace_wait_ps);
-    charge(0);  // the real clock: on to the wall clock's time
+    catch_up();
 }
 
 std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
     constexpr std::uint8_t beam_bits = vga::status_display_inactive | vga::status_vertical_retrace;
-    charge(port_access_ps);
+    if (virtual_) {
+        charge(port_access_ps);
+    } else {
+        catch_up();  // the program watches the beam here: the wall clock's time now
+    }
     if (!last_access_was_status_) {
         loop_ignores_ = 0;
         changed_ = 0;

@@ -26,6 +26,9 @@ inline constexpr std::int64_t video_byte_ps = 250'000;
 inline constexpr std::int64_t keyboard_call_ps = 20'000'000;
 // The mode set: about 900 register writes and the 64000-byte clear.
 inline constexpr std::int64_t mode_set_ps = 900 * port_access_ps + 64000 * video_byte_ps;
+// The real clock's bus time between readings of the wall clock: 256 video
+// bytes or 64 port accesses, a few microseconds of the host's time.
+inline constexpr std::int64_t wall_read_ps = 64'000'000;
 
 // How the program's thread passes real time. The machine waits in its host,
 // so a window stays responsive, and sees a stop request on every wake-up.
@@ -46,12 +49,25 @@ public:
     bool virtual_time() const { return virtual_; }
 
     // An access that costs ps of bus time: the virtual clock moves on by it,
-    // the real clock to the wall clock's time.
+    // the real clock to the wall clock's time. Reading the wall clock costs
+    // more than a store (in a browser it is a call out of the module), so
+    // the real clock reads it once per wall_read_ps of bus time charged, and
+    // at every status read and wait, whose timing the program watches.
     void charge(std::int64_t ps) {
         if (virtual_) {
             virtual_ps_ += ps;
             adapter_.advance_to(virtual_ps_);
         } else {
+            unread_ps_ += ps;
+            if (unread_ps_ >= wall_read_ps) {
+                catch_up();
+            }
+        }
+    }
+    // The real clock: the beam on to the wall clock's time now.
+    void catch_up() {
+        if (!virtual_) {
+            unread_ps_ = 0;
             adapter_.advance_to(wall_ps());
         }
     }
@@ -90,6 +106,7 @@ private:
     Waiting& waiting_;
     std::chrono::steady_clock::time_point wall_origin_;
     std::int64_t virtual_ps_ = 0;
+    std::int64_t unread_ps_ = 0;  // real: bus time charged since the wall clock was read
     bool last_access_was_status_ = false;
     std::uint8_t last_status_ = 0;
     std::uint8_t changed_ = 0;       // status bits that changed at the last read

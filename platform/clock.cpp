@@ -38,13 +38,14 @@ void Clock::wait_until(std::int64_t t_ps) {
         adapter_.advance_to(virtual_ps_);
         return;
     }
+    const std::int64_t margin = waiting_.sleeps_precisely() ? host_wait_margin_ps : 0;
     for (;;) {
         const std::int64_t left = t_ps - wall_ps();
         if (left <= 0) {
             break;
         }
-        if (left > host_wait_margin_ps) {
-            waiting_.wait_for_events((left - host_wait_margin_ps / 2) / 1000);
+        if (left > margin) {
+            waiting_.wait_for_events((left - margin / 2) / 1000);
         } else {
             waiting_.sleep_precisely(left / 1000);
         }

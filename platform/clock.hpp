@@ -7,7 +7,7 @@
 //   charges a fixed bus time; a wait jumps straight to its end.
 // - real: the beam follows the wall clock; a wait sleeps in the host's event
 //   wait (keys and a closed window are taken meanwhile), the last stretch
-//   before the instant precisely.
+//   before the instant precisely where the host can sleep more precisely.
 #pragma once
 
 #include <chrono>
@@ -40,6 +40,9 @@ public:
     virtual void wait_for_events(std::int64_t timeout_ns) = 0;
     // Sleeps precisely for a short time (a couple of milliseconds at most).
     virtual void sleep_precisely(std::int64_t ns) = 0;
+    // False where the event wait is as precise as anything the host has (a
+    // browser's timer): a wait is then one event wait, to the instant.
+    virtual bool sleeps_precisely() const { return true; }
 };
 
 class Clock {

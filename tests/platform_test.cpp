@@ -2,10 +2,13 @@
 // the keyboard buffer, the headless key rules and the video services.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "display/os2.hpp"
 #include "display/port_io.hpp"
+#include "platform/clock.hpp"
 #include "platform/options.hpp"
 #include "tests/support/machine_fixture.hpp"
 
@@ -285,6 +288,61 @@ TEST_F(Clock, EveryAccessMovesVirtualTime) {
     const auto t1 = m.adapter().now_ps();
     fill_bytes(video_pointer::window(), 0, 100);
     EXPECT_EQ(m.adapter().now_ps() - t1, 100 * platform::video_byte_ps);
+}
+
+// The real clock over a host that sleeps as asked (never less) and counts how.
+struct RealClockWaits : platform::Waiting {
+    bool precise = true;
+    int event_waits = 0, precise_sleeps = 0;
+    void wait_for_events(std::int64_t ns) override {
+        ++event_waits;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    }
+    void sleep_precisely(std::int64_t ns) override {
+        ++precise_sleeps;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    }
+    bool sleeps_precisely() const override { return precise; }
+};
+
+TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
+    for (const bool precise : {true, false}) {
+        vga::Adapter adapter;
+        adapter.set_mode_13h();
+        RealClockWaits waits;
+        waits.precise = precise;
+        platform::Clock clock(adapter, false, waits);
+        const std::int64_t instant = adapter.now_ps() + 10'000'000'000;  // 10 ms on
+        clock.wait_until(instant);
+        EXPECT_EQ(adapter.now_ps(), instant) << "precise " << precise;
+        // Precisely: the events until shortly before, then the last stretch
+        // (none if a busy machine woke the thread late). Otherwise one wait
+        // of the whole time: one yield of a browser's page.
+        EXPECT_EQ(waits.event_waits, 1) << "precise " << precise;
+        EXPECT_LE(waits.precise_sleeps, precise ? 1 : 0);
+    }
+}
+
+TEST(RealClock, StoresMoveTheBeamToTheWallClockOncePerStretchOfBusTime) {
+    vga::Adapter adapter;
+    adapter.set_mode_13h();
+    RealClockWaits waits;
+    platform::Clock clock(adapter, false, waits);
+    clock.catch_up();
+    const std::int64_t read = adapter.now_ps();
+    const int bytes_per_read = static_cast<int>(platform::wall_read_ps / platform::video_byte_ps);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    for (int i = 1; i < bytes_per_read; ++i) {
+        clock.charge(platform::video_byte_ps);
+    }
+    EXPECT_EQ(adapter.now_ps(), read) << "no reading of the wall clock for each byte";
+    clock.charge(platform::video_byte_ps);
+    EXPECT_GE(adapter.now_ps() - read, 50'000'000) << "the wall clock's time once per stretch";
+    // A status read is the program watching the beam: always the wall's time.
+    const std::int64_t before = adapter.now_ps();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    clock.read_input_status_1();
+    EXPECT_GE(adapter.now_ps() - before, 50'000'000);
 }
 
 TEST(Keyboard, HostKeysBeyondSixteenAreDroppedScriptKeysWait) {

@@ -287,7 +287,8 @@
           wake = null;
           resolve();
         };
-        const timer = setTimeout(done, ms);
+        // Whole milliseconds, rounded up: a timer never ends the wait early.
+        const timer = setTimeout(done, Math.ceil(ms));
         wake = done;
       });
     },

@@ -116,9 +116,11 @@ public:
         return pump();
     }
 
-    // A browser has no precise sleep that does not hold its page: the last
-    // stretch is a yield too, and the clock reads the time on waking.
+    // A browser has no precise sleep that does not hold its page, only its
+    // timers: the clock waits for an instant in one wait(), a single yield
+    // to the page, and reads the time on waking.
     void sleep_precisely(std::int64_t ns) override { web_wait(static_cast<double>(ns) / 1e6); }
+    bool sleeps_precisely() const override { return false; }
 
     void set_paused(bool on) override { web_paused(on ? 1 : 0); }
 

@@ -105,9 +105,25 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
         wait_for_input();  // a timing without such an edge: don't spin the host
         return;
     }
-    // In real time an edge a horizontal blank away is not worth a sleep: the
-    // next reads reach it within a line.
-    if (virtual_ || *edge - adapter_.now_ps() >= shortest_sleep_ps) {
+    if (virtual_) {
+        wait_until(*edge);
+        return;
+    }
+    if (waiting_.sleeps_precisely()) {
+        // In real time an edge a horizontal blank away is not worth a sleep:
+        // the next reads reach it within a line.
+        if (*edge - adapter_.now_ps() >= shortest_sleep_ps) {
+            wait_until(*edge);
+        }
+        return;
+    }
+    // A host whose clock and sleeps are coarse (a browser's clock moves in
+    // steps of 0.1 ms, its timers in milliseconds) would read up to a near
+    // edge until its clock ticks past it: the beam goes to the edge at once,
+    // under a millisecond ahead of the wall clock, which then catches up.
+    if (*edge - wall_ps() < shortest_sleep_ps) {
+        adapter_.advance_to(*edge);
+    } else {
         wait_until(*edge);
     }
 }

@@ -323,6 +323,36 @@ TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
     }
 }
 
+// Waiting out the vertical retrace (about 64 us in mode 13h) from its start:
+// a host with a precise clock reads up to its end as the wall clock reaches
+// it; one whose clock is coarse (a browser's) takes the beam there at once,
+// in a few reads.
+TEST(RealClock, ACoarseHostGoesToANearEdgeInsteadOfReadingUpToIt) {
+    for (const bool precise : {true, false}) {
+        vga::Adapter adapter;
+        adapter.set_mode_13h();
+        RealClockWaits waits;
+        waits.precise = precise;
+        platform::Clock clock(adapter, false, waits);
+        // The beam at the retrace start, the wall clock 0.9 ms before it (a
+        // pause of minus that long moves the clock's origin back).
+        const std::int64_t start = adapter.next_retrace_start_ps();
+        adapter.advance_to(start);
+        clock.hold_for(-std::chrono::nanoseconds((start - 900'000'000) / 1000));
+        ASSERT_TRUE(adapter.in_vertical_retrace());
+        int reads = 0;
+        while (clock.read_input_status_1() & vga::status_vertical_retrace) {
+            ++reads;
+        }
+        if (precise) {
+            EXPECT_GT(reads, 10) << "read up to the retrace's end";
+        } else {
+            EXPECT_LE(reads, 3) << "the beam went to the retrace's end";
+        }
+        EXPECT_FALSE(adapter.in_vertical_retrace());
+    }
+}
+
 TEST(RealClock, StoresMoveTheBeamToTheWallClockOncePerStretchOfBusTime) {
     vga::Adapter adapter;
     adapter.set_mode_13h();

@@ -86,6 +86,9 @@ public:
     // thread; a host whose program shares its thread with a page's event loop
     // (the browser) yields to that loop instead of holding it.
     virtual void sleep_precisely(std::int64_t ns);
+    // False when sleep_precisely() is no more precise than wait() (a
+    // browser's timers): the clock then waits for an instant in one wait().
+    virtual bool sleeps_precisely() const { return true; }
 
     // Put the terminal or window back as it was. Safe to call twice and from
     // the exit path after a signal.

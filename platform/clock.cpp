@@ -47,14 +47,15 @@ void Clock::wait_until(std::int64_t t_ps) {
         adapter_.advance_to(virtual_ps_);
         return;
     }
+    const std::int64_t margin = waiting_.sleeps_precisely() ? host_wait_margin_ps : 0;
     for (;;) {
         // What is left, in the wall clock's time.
         const std::int64_t left = (t_ps - wall_ps()) * slow_;
         if (left <= 0) {
             break;
         }
-        if (left > host_wait_margin_ps) {
-            waiting_.wait_for_events((left - host_wait_margin_ps / 2) / 1000);
+        if (left > margin) {
+            waiting_.wait_for_events((left - margin / 2) / 1000);
         } else {
             waiting_.sleep_precisely(left / 1000);
         }
@@ -63,18 +64,23 @@ void Clock::wait_until(std::int64_t t_ps) {
     // spin on the retrace bit must see the retrace it waited for, however
     // short.
     adapter_.advance_to(t_ps);
+    unread_ps_ = 0;
 }
 
 void Clock::wait_for_input() {
     const std::int64_t next = adapter_.next_retrace_start_ps();
     const std::int64_t now = adapter_.now_ps();
     wait_until(next - now < no_retrace_wait_ps ? next : now + no_retrace_wait_ps);
-    charge(0);  // the real clock: on to the wall clock's time
+    catch_up();
 }
 
 std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
     constexpr std::uint8_t beam_bits = vga::status_display_inactive | vga::status_vertical_retrace;
-    charge(port_access_ps);
+    if (virtual_) {
+        charge(port_access_ps);
+    } else {
+        catch_up();  // the program watches the beam here: the wall clock's time now
+    }
     if (!last_access_was_status_) {
         loop_ignores_ = 0;
         changed_ = 0;
@@ -109,9 +115,25 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
         wait_for_input();  // a timing without such an edge: don't spin the host
         return;
     }
-    // In real time an edge a horizontal blank away is not worth a sleep: the
-    // next reads reach it within a line.
-    if (virtual_ || *edge - adapter_.now_ps() >= shortest_sleep_ps) {
+    if (virtual_) {
+        wait_until(*edge);
+        return;
+    }
+    if (waiting_.sleeps_precisely()) {
+        // In real time an edge a horizontal blank away is not worth a sleep:
+        // the next reads reach it within a line.
+        if (*edge - adapter_.now_ps() >= shortest_sleep_ps) {
+            wait_until(*edge);
+        }
+        return;
+    }
+    // A host whose clock and sleeps are coarse (a browser's clock moves in
+    // steps of 0.1 ms, its timers in milliseconds) would read up to a near
+    // edge until its clock ticks past it: the beam goes to the edge at once,
+    // under a millisecond ahead of the wall clock, which then catches up.
+    if (*edge - wall_ps() < shortest_sleep_ps) {
+        adapter_.advance_to(*edge);
+    } else {
         wait_until(*edge);
     }
 }

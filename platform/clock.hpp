@@ -7,7 +7,7 @@
 //   charges a fixed bus time; a wait jumps straight to its end.
 // - real: the beam follows the wall clock; a wait sleeps in the host's event
 //   wait (keys and a closed window are taken meanwhile), the last stretch
-//   before the instant precisely.
+//   before the instant precisely where the host can sleep more precisely.
 #pragma once
 
 #include <chrono>
@@ -26,6 +26,9 @@ inline constexpr std::int64_t video_byte_ps = 250'000;
 inline constexpr std::int64_t keyboard_call_ps = 20'000'000;
 // The mode set: about 900 register writes and the 64000-byte clear.
 inline constexpr std::int64_t mode_set_ps = 900 * port_access_ps + 64000 * video_byte_ps;
+// The real clock's bus time between readings of the wall clock: 256 video
+// bytes or 64 port accesses, a few microseconds of the host's time.
+inline constexpr std::int64_t wall_read_ps = 64'000'000;
 
 // How the program's thread passes real time. The machine waits in its host,
 // so a window stays responsive, and sees a stop request on every wake-up.
@@ -37,6 +40,9 @@ public:
     virtual void wait_for_events(std::int64_t timeout_ns) = 0;
     // Sleeps precisely for a short time (a couple of milliseconds at most).
     virtual void sleep_precisely(std::int64_t ns) = 0;
+    // False where the event wait is as precise as anything the host has (a
+    // browser's timer): a wait is then one event wait, to the instant.
+    virtual bool sleeps_precisely() const { return true; }
 };
 
 class Clock {
@@ -46,12 +52,25 @@ public:
     bool virtual_time() const { return virtual_; }
 
     // An access that costs ps of bus time: the virtual clock moves on by it,
-    // the real clock to the wall clock's time.
+    // the real clock to the wall clock's time. Reading the wall clock costs
+    // more than a store (in a browser it is a call out of the module), so
+    // the real clock reads it once per wall_read_ps of bus time charged, and
+    // at every status read and wait, whose timing the program watches.
     void charge(std::int64_t ps) {
         if (virtual_) {
             virtual_ps_ += ps;
             adapter_.advance_to(virtual_ps_);
         } else {
+            unread_ps_ += ps;
+            if (unread_ps_ >= wall_read_ps) {
+                catch_up();
+            }
+        }
+    }
+    // The real clock: the beam on to the wall clock's time now.
+    void catch_up() {
+        if (!virtual_) {
+            unread_ps_ = 0;
             adapter_.advance_to(wall_ps());
         }
     }
@@ -68,7 +87,8 @@ public:
     // real one sleeps) instead of the program burning the host's processor.
     // The first read of a "wait until no retrace" loop is never a spin, so no
     // frame is lost. In real time, edges under a millisecond away (the
-    // horizontal blanks) are read up to rather than slept for, and a bit that
+    // horizontal blanks) are read up to rather than slept for (where the
+    // host's sleep is coarse, the beam goes to them at once), and a bit that
     // changes while the program reads on is taken for one its loop ignores:
     // a wait for the vertical retrace then sleeps to it in one step.
     // `watched`: the bits a wait is known to be for (the port library's
@@ -97,6 +117,7 @@ private:
     std::int64_t wall_base_ps_ = 0;  // the beam's time at wall_origin_
     int slow_ = 1;
     std::int64_t virtual_ps_ = 0;
+    std::int64_t unread_ps_ = 0;  // real: bus time charged since the wall clock was read
     bool last_access_was_status_ = false;
     std::uint8_t last_status_ = 0;
     std::uint8_t changed_ = 0;       // status bits that changed at the last read

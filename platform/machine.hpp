@@ -221,6 +221,7 @@ private:
     // Waiting: how the clock passes real time.
     void wait_for_events(std::int64_t timeout_ns) override;
     void sleep_precisely(std::int64_t ns) override;
+    bool sleeps_precisely() const override { return host_->sleeps_precisely(); }
 
     MachineConfig config_;
     vga::Adapter adapter_;

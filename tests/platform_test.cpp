@@ -2,12 +2,15 @@
 // the keyboard buffer, the headless key rules and the video services.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 #include "display/os2.hpp"
 #include "display/port_io.hpp"
+#include "platform/clock.hpp"
 #include "platform/options.hpp"
 #include "platform/settings.hpp"
 #include "tests/support/machine_fixture.hpp"
@@ -337,6 +340,91 @@ TEST_F(Clock, EveryAccessMovesVirtualTime) {
     const auto t1 = m.adapter().now_ps();
     fill_bytes(video_pointer::window(), 0, 100);
     EXPECT_EQ(m.adapter().now_ps() - t1, 100 * platform::video_byte_ps);
+}
+
+// The real clock over a host that sleeps as asked (never less) and counts how.
+struct RealClockWaits : platform::Waiting {
+    bool precise = true;
+    int event_waits = 0, precise_sleeps = 0;
+    void wait_for_events(std::int64_t ns) override {
+        ++event_waits;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    }
+    void sleep_precisely(std::int64_t ns) override {
+        ++precise_sleeps;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    }
+    bool sleeps_precisely() const override { return precise; }
+};
+
+TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
+    for (const bool precise : {true, false}) {
+        vga::Adapter adapter;
+        adapter.set_mode_13h();
+        RealClockWaits waits;
+        waits.precise = precise;
+        platform::Clock clock(adapter, false, waits);
+        const std::int64_t instant = adapter.now_ps() + 10'000'000'000;  // 10 ms on
+        clock.wait_until(instant);
+        EXPECT_EQ(adapter.now_ps(), instant) << "precise " << precise;
+        // Precisely: the events until shortly before, then the last stretch
+        // (none if a busy machine woke the thread late). Otherwise one wait
+        // of the whole time: one yield of a browser's page.
+        EXPECT_EQ(waits.event_waits, 1) << "precise " << precise;
+        EXPECT_LE(waits.precise_sleeps, precise ? 1 : 0);
+    }
+}
+
+// Waiting out the vertical retrace (about 64 us in mode 13h) from its start:
+// a host with a precise clock reads up to its end as the wall clock reaches
+// it; one whose clock is coarse (a browser's) takes the beam there at once,
+// in a few reads.
+TEST(RealClock, ACoarseHostGoesToANearEdgeInsteadOfReadingUpToIt) {
+    for (const bool precise : {true, false}) {
+        vga::Adapter adapter;
+        adapter.set_mode_13h();
+        RealClockWaits waits;
+        waits.precise = precise;
+        platform::Clock clock(adapter, false, waits);
+        // The beam at the retrace start, the wall clock 0.9 ms before it (a
+        // pause of minus that long moves the clock's origin back).
+        const std::int64_t start = adapter.next_retrace_start_ps();
+        adapter.advance_to(start);
+        clock.hold_for(-std::chrono::nanoseconds((start - 900'000'000) / 1000));
+        ASSERT_TRUE(adapter.in_vertical_retrace());
+        int reads = 0;
+        while (clock.read_input_status_1() & vga::status_vertical_retrace) {
+            ++reads;
+        }
+        if (precise) {
+            EXPECT_GT(reads, 10) << "read up to the retrace's end";
+        } else {
+            EXPECT_LE(reads, 3) << "the beam went to the retrace's end";
+        }
+        EXPECT_FALSE(adapter.in_vertical_retrace());
+    }
+}
+
+TEST(RealClock, StoresMoveTheBeamToTheWallClockOncePerStretchOfBusTime) {
+    vga::Adapter adapter;
+    adapter.set_mode_13h();
+    RealClockWaits waits;
+    platform::Clock clock(adapter, false, waits);
+    clock.catch_up();
+    const std::int64_t read = adapter.now_ps();
+    const int bytes_per_read = static_cast<int>(platform::wall_read_ps / platform::video_byte_ps);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    for (int i = 1; i < bytes_per_read; ++i) {
+        clock.charge(platform::video_byte_ps);
+    }
+    EXPECT_EQ(adapter.now_ps(), read) << "no reading of the wall clock for each byte";
+    clock.charge(platform::video_byte_ps);
+    EXPECT_GE(adapter.now_ps() - read, 50'000'000) << "the wall clock's time once per stretch";
+    // A status read is the program watching the beam: always the wall's time.
+    const std::int64_t before = adapter.now_ps();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    clock.read_input_status_1();
+    EXPECT_GE(adapter.now_ps() - before, 50'000'000);
 }
 
 TEST(Keyboard, HostKeysBeyondSixteenAreDroppedScriptKeysWait) {

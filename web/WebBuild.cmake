@@ -36,7 +36,6 @@ add_library(host STATIC
     host/key_record.cpp
     host/present_log.cpp
     host/headless_host.cpp
-    host/picture_fit.cpp
     host/picture_change.cpp
     host/sharp_scaler.cpp
     host/output_picture.cpp
@@ -83,7 +82,7 @@ function(add_vga_program name)
         -sMODULARIZE=1 -sEXPORT_NAME=vga_${name}
         -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
         "-sEXPORTED_FUNCTIONS=_main,_web_loop_frames,_web_displayed_frames,_web_refresh_hz,\
-_web_paint,_web_painted_rect,_web_picture,_web_picture_size")
+_web_picture,_web_picture_size")
     set(vga_web_programs ${vga_web_programs} ${name} PARENT_SCOPE)
 endfunction()
 

@@ -24,7 +24,12 @@
   const statusLine = $('status');
   const stage = $('stage');
   const screen = $('screen');
-  const screenContext = screen.getContext('2d');
+  // The canvas holds the frame at its own size; the compositor enlarges it
+  // (page.css: image-rendering: pixelated). Opaque, so nothing behind it is
+  // blended in, and desynchronized: a frame put on it goes to the compositor
+  // at once, without a rendering of the page (style, layout, paint, commit)
+  // for each.
+  const screenContext = screen.getContext('2d', { alpha: false, desynchronized: true });
   // The virtual clock's log: each frame at its own size, as drawn on a canvas.
   const source = document.createElement('canvas');
   const sourceContext = source.getContext('2d', { willReadFrequently: true });
@@ -74,12 +79,10 @@
   }
 
   let module = null;       // the running module, once its runtime is up
-  let fresh = false;       // a frame came that is not painted yet
   let graphics = false;    // the newest frame is a graphics frame (after the mode switch)
-  let repaint = true;      // the page changed size: fit the canvas and paint it all
-  let drawScheduled = false;
-  let shownWaiters = [];   // frameShown() promises, resolved at the next painting
-  const counts = { presented: 0, drawn: 0, dropped: 0 };
+  let fitScheduled = false;
+  let shownWaiters = [];   // frameShown() promises, resolved at the next animation frame
+  const counts = { presented: 0, drawn: 0 };
   let bannerAt = null;     // ms from the page's start to the first drawing of the banner
   const frameLog = [];     // virtual clock: a digest of every frame drawn
 
@@ -94,9 +97,11 @@
     return (h >>> 0).toString(16).padStart(8, '0');
   }
 
-  // The largest 4:3 picture that fits, centred, as a monitor shows any mode,
-  // in the display's own pixels; after a change of the page's size only, as
-  // it asks the browser for the page's layout.
+  // The largest 4:3 picture that fits, centred, as a monitor shows any mode;
+  // after a change of the page's size only, as it asks the browser for the
+  // page's layout. The canvas keeps the frame's own size: the browser's
+  // compositor enlarges it to this box (image-rendering: pixelated), each
+  // pixel of the frame a block of whole pixels of the display.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const areaW = Math.floor(stage.clientWidth * ratio);
@@ -113,52 +118,40 @@
     screen.style.height = `${h / ratio}px`;
     screen.style.left = `${Math.floor((stage.clientWidth - w / ratio) / 2)}px`;
     screen.style.top = `${Math.floor((stage.clientHeight - h / ratio) / 2)}px`;
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
   }
 
-  // At an animation frame: the newest frame, enlarged by the module with the
-  // window's software scaler (whole-pixel blocks, only the row or column
-  // between two blocks a blend), and only the rectangle that changed.
-  function draw() {
-    drawScheduled = false;
-    if (module && (fresh || repaint)) {
-      fresh = false;
-      if (repaint) fit();
-      repaint = false;
-      const w = screen.width;
-      const h = screen.height;
-      const pixels = module._web_paint(w, h);
-      if (pixels) {
-        const [x, y, dw, dh] = module.HEAP32.subarray(module._web_painted_rect() >> 2,
-          (module._web_painted_rect() >> 2) + 4);
-        const image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pixels, w * h * 4),
-          w, h);
-        screenContext.putImageData(image, 0, 0, x, y, dw, dh);
-        counts.drawn++;
+  // A new frame from the module, at its own size: the rectangle that changed
+  // is put on the canvas as it comes (image is null when nothing did); the
+  // browser shows the canvas as it is at its next display frame.
+  function paint(image, x, y, w, h) {
+    if (image) {
+      if (screen.width !== image.width || screen.height !== image.height) {
+        screen.width = image.width;
+        screen.height = image.height;
       }
-      if (bannerAt === null && !graphics) bannerAt = performance.now();
+      screenContext.putImageData(image, 0, 0, x, y, w, h);
+      counts.drawn++;
     }
+    if (bannerAt === null && !graphics) bannerAt = performance.now();
+  }
+
+  function animationFrame() {
+    if (fitScheduled) fit();
+    fitScheduled = false;
     const waiters = shownWaiters;
     shownWaiters = [];
     waiters.forEach((resolve) => resolve());
   }
 
-  function scheduleDraw() {
-    if (!drawScheduled) {
-      drawScheduled = true;
-      requestAnimationFrame(draw);
+  function refit() {
+    if (!fitScheduled) {
+      fitScheduled = true;
+      requestAnimationFrame(animationFrame);
     }
   }
-
-  function paintAll() {
-    repaint = true;
-    scheduleDraw();
-  }
-  window.addEventListener('resize', paintAll);
-  document.addEventListener('fullscreenchange', paintAll);
+  window.addEventListener('resize', refit);
+  document.addEventListener('fullscreenchange', refit);
+  fit();
 
   // ---- keys ----------------------------------------------------------------------
   // Named keys (host/pc_keys.hpp's PcKey order) by KeyboardEvent.code.
@@ -253,15 +246,13 @@
   // ---- the module's hooks ------------------------------------------------------
   let screenshots = 0;
   const page = {
-    frameReady(isGraphics) {
+    frameReady(image, x, y, w, h, isGraphics) {
       counts.presented++;
-      if (fresh) counts.dropped++;
       if (isGraphics && !graphics && state === 'running') {
         say(`${program} running: Escape ends it`);
       }
       graphics = isGraphics;
-      fresh = true;
-      scheduleDraw();
+      paint(image, x, y, w, h);
     },
     // The virtual clock: every frame at its own size, drawn on a canvas and
     // read back, for the log the tests compare with the native build.
@@ -276,8 +267,9 @@
     },
     frameShown() {
       return new Promise((resolve) => {
-        shownWaiters.push(resolve);
-        scheduleDraw();
+        if (shownWaiters.push(resolve) === 1 && !fitScheduled) {
+          requestAnimationFrame(animationFrame);
+        }
       });
     },
     takeKey() {
@@ -295,7 +287,8 @@
           wake = null;
           resolve();
         };
-        const timer = setTimeout(done, ms);
+        // Whole milliseconds, rounded up: a timer never ends the wait early.
+        const timer = setTimeout(done, Math.ceil(ms));
         wake = done;
       });
     },

@@ -1,7 +1,8 @@
 // Figures of the browser build in Debian's headless chromium: for each
 // program, the time from the page's start to the banner, the program's loop
 // frames per second against the emulated refresh rate, the frames the page
-// drew, and the processor time of all the browser's processes, over a run of
+// drew, and the processor time of all the browser's processes (and of the
+// page's renderer and the compositing GPU process on their own), over a run of
 // SECONDS (default 20) after a key has started the program, in a browser
 // window of SIZE (default 1024x768); then the size of the site.
 // docs/performance.md has the figures and the command.
@@ -26,25 +27,32 @@ if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ticksPerSecond = 100;  // USER_HZ on Linux
 
-// Processor time (user + system, in ticks) of a process and all below it.
+// Processor time (user + system, in ticks) of a process and all below it:
+// the total, and the page's renderer and the GPU process (which composites)
+// on their own.
 function treeTicks(root) {
   const parents = new Map();
   const ticks = new Map();
+  const kinds = new Map();
   for (const pid of fs.readdirSync('/proc').filter((p) => /^[0-9]+$/.test(p))) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parents.set(Number(pid), Number(fields[1]));
       ticks.set(Number(pid), Number(fields[11]) + Number(fields[12]));
+      const type = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/);
+      kinds.set(Number(pid), type ? type[1] : '');
     } catch {
       // gone meanwhile
     }
   }
-  let total = 0;
+  const total = { all: 0, renderer: 0, gpu: 0 };
   for (const [pid, t] of ticks) {
     for (let p = pid; p > 1; p = parents.get(p) || 0) {
       if (p === root) {
-        total += t;
+        total.all += t;
+        if (kinds.get(pid) === 'renderer') total.renderer += t;
+        if (kinds.get(pid) === 'gpu-process') total.gpu += t;
         break;
       }
     }
@@ -71,8 +79,8 @@ async function main() {
   const origin = `http://127.0.0.1:${server.address().port}`;
 
   console.log(`window ${viewWidth}x${viewHeight}, ${seconds} s a program\n`);
-  console.log('| program | to banner | loop fps | emulated Hz | loop / emulated | page draws/s | browser CPU (one core) |');
-  console.log('|---|---|---|---|---|---|---|');
+  console.log('| program | to banner | loop fps | emulated Hz | loop / emulated | page draws/s | browser CPU (one core) | renderer | GPU process |');
+  console.log('|---|---|---|---|---|---|---|---|---|');
   for (const program of ['warpfield', 'tilepan']) {
     const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
       args: ['--no-sandbox', '--disable-dev-shm-usage'] });
@@ -92,10 +100,12 @@ async function main() {
     const b = await take();
     const span = (b.now - a.now) / 1000;
     const loopFps = (b.loopFrames - a.loopFrames) / span;
-    const cpu = (b.ticks - a.ticks) / ticksPerSecond / ((b.wall - a.wall) / 1000);
+    const share = (kind) => (b.ticks[kind] - a.ticks[kind]) / ticksPerSecond / ((b.wall - a.wall) / 1000);
+    const percent = (kind) => `${(share(kind) * 100).toFixed(1)} %`;
     console.log(`| ${program} | ${(banner / 1000).toFixed(2)} s | ${loopFps.toFixed(3)} | ` +
       `${b.refreshHz.toFixed(3)} | ${((loopFps / b.refreshHz) * 100).toFixed(2)} % | ` +
-      `${((b.drawn - a.drawn) / span).toFixed(1)} | ${(cpu * 100).toFixed(1)} % |`);
+      `${((b.drawn - a.drawn) / span).toFixed(1)} | ${percent('all')} | ${percent('renderer')} | ` +
+      `${percent('gpu')} |`);
     await browser.close();
   }
   console.log(`\nsite: ${siteBytes()} bytes (${(siteBytes() / 1024).toFixed(0)} KiB) in ${site}`);

@@ -1,17 +1,16 @@
 // The browser's host. The page (web/page.js) hands it to the module as
 // Module.page; these few calls are all that passes between them:
-//   frameReady(graphics)        a new frame: the page paints it at its next animation frame,
-//                               through web_paint() below
+//   frameReady(image, x, y, w, h, graphics)  a new frame, at its own size: the page puts the
+//                               rectangle that changed (image null: nothing did) on its canvas
 //   present(rgba, w, h, graphics)  virtual clock only: every frame at its own size, for the
 //                               page's log of frames
 //   takeKey() / takeRequests()  what the user typed or asked for since the last look
-//   wait(ms), frameShown()      promises: a timeout cut short by a key, the next painting
+//   wait(ms), frameShown()      promises: a timeout cut short by a key, the next animation frame
 //   paused(on), ended()         the machine's state, for the page's buttons
 #include "host/web/web_host.hpp"
 
 #include <emscripten.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +20,13 @@
 #include "host/web/web_screen.hpp"
 
 // clang-format off
-EM_JS(void, web_frame_ready, (int graphics), { Module.page.frameReady(graphics !== 0); });
+EM_JS(void, web_frame_ready,
+      (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h, int graphics), {
+    const image = rgba ? new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                                       width, height)
+                       : null;
+    Module.page.frameReady(image, x, y, w, h, graphics !== 0);
+});
 EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int graphics), {
     Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
                         graphics !== 0);
@@ -74,18 +79,22 @@ public:
     }
     bool shows_text() const override { return true; }
 
+    // Each frame is put on the page's canvas as it comes, the rectangle that
+    // changed only; the browser shows the canvas at its next display frame.
     void present(const vga::Frame& frame) override {
-        screen_.take(frame);
         log_.presented(static_cast<std::int64_t>(emscripten_get_now() * 1e6));
         if (virtual_) {
-            // The virtual clock never waits: the page logs this frame and
-            // paints it, and takes its events, before the next one is made.
             frame_rgba(frame, &rgba_);
             web_present(rgba_.data(), frame.width, frame.height, graphics_ ? 1 : 0);
-            web_frame_ready(graphics_ ? 1 : 0);
+        }
+        const Rect r = screen_.show(frame);
+        web_frame_ready(r.width > 0 ? screen_.canvas() : nullptr, screen_.width(), screen_.height(),
+                        r.x, r.y, r.width, r.height, graphics_ ? 1 : 0);
+        if (virtual_) {
+            // The virtual clock never waits: the page shows this frame, and
+            // takes its events, for an animation frame before the next one
+            // is made.
             web_frame_shown();
-        } else {
-            web_frame_ready(graphics_ ? 1 : 0);
         }
     }
 
@@ -107,9 +116,11 @@ public:
         return pump();
     }
 
-    // A browser has no precise sleep that does not hold its page: the last
-    // stretch is a yield too, and the clock reads the time on waking.
+    // A browser has no precise sleep that does not hold its page, only its
+    // timers: the clock waits for an instant in one wait(), a single yield
+    // to the page, and reads the time on waking.
     void sleep_precisely(std::int64_t ns) override { web_wait(static_cast<double>(ns) / 1e6); }
+    bool sleeps_precisely() const override { return false; }
 
     void set_paused(bool on) override { web_paused(on ? 1 : 0); }
 
@@ -136,7 +147,6 @@ private:
 
 WebHost* current_host = nullptr;
 std::vector<std::uint8_t> picture_rgba;
-std::array<int, 4> painted_rect{};  // x, y, width, height
 
 }  // namespace
 
@@ -148,32 +158,16 @@ std::unique_ptr<Host> make_web_host(bool virtual_time) {
 
 }  // namespace host
 
-// The page's calls, at its animation frames and for its tests; safe while
-// the program waits.
+// The page's calls, for its tests; safe while the program waits.
 //
-// Paints the newest frame on a canvas of width x height and returns its RGBA
-// pixels, or null when nothing changed; web_painted_rect() then says which
-// rectangle (x, y, width, height) did.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_paint(int width, int height) {
-    using host::current_host;
-    if (!current_host || !current_host->screen().has_frame()) {
-        return nullptr;
-    }
-    const host::Rect r = current_host->screen().paint(width, height);
-    host::painted_rect = {r.x, r.y, r.width, r.height};
-    return r.width > 0 ? current_host->screen().canvas() : nullptr;
-}
-extern "C" EMSCRIPTEN_KEEPALIVE const int* web_painted_rect() {
-    return host::painted_rect.data();
-}
-// The newest frame at its own size, as RGBA; web_picture_size() gives
-// width << 16 | height, 0 before the first frame.
+// The frame on the page's screen at its own size, as RGBA;
+// web_picture_size() gives width << 16 | height, 0 before the first frame.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_picture() {
     using host::current_host;
     if (!current_host || !current_host->screen().has_frame()) {
         return nullptr;
     }
-    host::frame_rgba(current_host->screen().newest(), &host::picture_rgba);
+    host::frame_rgba(current_host->screen().shown(), &host::picture_rgba);
     return host::picture_rgba.data();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int web_picture_size() {
@@ -181,6 +175,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_picture_size() {
     if (!current_host || !current_host->screen().has_frame()) {
         return 0;
     }
-    const vga::Frame& f = current_host->screen().newest();
+    const vga::Frame& f = current_host->screen().shown();
     return f.width << 16 | f.height;
 }

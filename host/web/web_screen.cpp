@@ -1,49 +1,28 @@
-// Painting the page's screen with the software scaler.
+// Painting the page's screen: the changed rows of each frame as RGBA.
 #include "host/web/web_screen.hpp"
-
-#include <algorithm>
-#include <cstring>
 
 #include "host/picture_change.hpp"
 
 namespace host {
 
-namespace {
-
-// A canvas pixel as ImageData lays it out in memory: R, G, B, A bytes, so a
-// little-endian word of A B G R. The scaler blends channel by channel, so the
-// order is its caller's choice.
-std::uint32_t canvas_pixel(const vga::Rgb& c) {
-    return 0xFF000000u | static_cast<std::uint32_t>(c.b) << 16 |
-           static_cast<std::uint32_t>(c.g) << 8 | c.r;
-}
-
-}  // namespace
-
-void WebScreen::take(const vga::Frame& frame) {
-    newest_ = frame;  // a vector copied over another reuses its memory
-}
-
-Rect WebScreen::paint(int width, int height) {
-    if (newest_.width <= 0 || width <= 0 || height <= 0) {
+Rect WebScreen::show(const vga::Frame& frame) {
+    if (frame.width <= 0) {
         return {};
     }
-    const bool everything = !painted_any_ || width != width_ || height != height_ ||
-                            newest_.width != painted_.width || newest_.height != painted_.height;
-    if (everything) {
-        width_ = width;
-        height_ = height;
-        canvas_.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
-        scaler_.configure(newest_.width, newest_.height, width, height);
-    }
+    const bool everything = frame.width != shown_.width || frame.height != shown_.height;
     const Rect changed =
-        everything ? Rect{0, 0, newest_.width, newest_.height} : changed_pixels(painted_, newest_);
-    painted_ = newest_;
-    painted_any_ = true;
+        everything ? Rect{0, 0, frame.width, frame.height} : changed_pixels(shown_, frame);
     if (changed.width <= 0 || changed.height <= 0) {
         return {};
     }
-    return scaler_.draw_frame(painted_, changed, canvas_pixel, canvas_.data(), width_);
+    shown_ = frame;  // a vector copied over another reuses its memory
+    canvas_.resize(static_cast<std::size_t>(shown_.width) * shown_.height * 4);
+    // Whole rows: a row is a few hundred pixels, and the page hands the
+    // canvas only the rectangle that changed.
+    for (int y = changed.y; y < changed.y + changed.height; ++y) {
+        shown_.row_rgb(y, canvas_.data() + static_cast<std::size_t>(y) * shown_.width * 4, true);
+    }
+    return changed;
 }
 
 }  // namespace host

@@ -1,41 +1,32 @@
-// The page's screen: the newest frame enlarged to the canvas's size by the
-// window's own software scaler (host/sharp_scaler.hpp: every pixel a block
-// of whole canvas pixels, only the row or column between two blocks a blend),
-// redrawing only what changed since the last painting.
+// The page's screen: each frame as canvas pixels at the frame's own size (the
+// browser's compositor enlarges the canvas, each pixel a block of whole
+// display pixels), converting only the rows that changed since the last one.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "host/picture_fit.hpp"
-#include "host/sharp_scaler.hpp"
 #include "vga/frame.hpp"
 
 namespace host {
 
 class WebScreen {
 public:
-    // A new frame to show; the last one given is painted.
-    void take(const vga::Frame& frame);
-    bool has_frame() const { return newest_.width > 0; }
-    const vga::Frame& newest() const { return newest_; }
+    // Shows a frame: paints it into canvas(), width() x height() pixels row
+    // by row as RGBA. Returns the rectangle that changed since the last
+    // frame; empty when nothing did.
+    Rect show(const vga::Frame& frame);
 
-    // Paints the newest frame on a canvas of width x height pixels (4:3, the
-    // page's job) into canvas(), row by row as RGBA. Returns the rectangle
-    // that changed; empty when nothing did.
-    Rect paint(int width, int height);
-    const std::uint8_t* canvas() const {
-        return reinterpret_cast<const std::uint8_t*>(canvas_.data());
-    }
+    bool has_frame() const { return shown_.width > 0; }
+    const vga::Frame& shown() const { return shown_; }
+    const std::uint8_t* canvas() const { return canvas_.data(); }
+    int width() const { return shown_.width; }
+    int height() const { return shown_.height; }
 
 private:
-    vga::Frame newest_;
-    vga::Frame painted_;
-    bool painted_any_ = false;
-    int width_ = 0, height_ = 0;
-    SharpScaler scaler_;
-    std::vector<std::uint32_t> canvas_;
+    vga::Frame shown_;
+    std::vector<std::uint8_t> canvas_;
 };
 
 }  // namespace host

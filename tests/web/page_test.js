@@ -205,38 +205,41 @@ for (const program of ['warpfield', 'tilepan']) {
       const saved = path.join(downloads, `${program}-0001.png`);
       await until(page, saved, async () => fs.existsSync(saved));
       const shown = await picture(page);
-      // The canvas: 4:3, and every pixel of the frame a block of its colour
-      // (the middle of each block is that pixel's colour, unblended).
-      const canvas = await page.evaluate(() => {
-        const c = document.getElementById('screen');
-        const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let text = '';
-        for (let i = 0; i < data.length; i += 0x8000) {
-          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-        }
-        return { width: c.width, height: c.height, rgba: btoa(text) };
+      // The picture on the display, as the browser composites it: 4:3, and
+      // every pixel of the frame a block of its colour (every display pixel
+      // wholly inside a pixel's block is that pixel's colour).
+      const box = await page.$eval('#screen', (c) => {
+        const r = c.getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
       });
-      assert.ok(Math.abs(canvas.width * 3 - canvas.height * 4) <= 4, `4:3: ${canvas.width}x${canvas.height}`);
-      assert.ok(canvas.width > shown.width, 'the picture is enlarged');
-      const screenPixels = Buffer.from(canvas.rgba, 'base64');
-      // The first canvas pixel wholly inside pixel s's block, if one is.
+      const onScreen = decodePng(await page.screenshot({ clip: box, captureBeyondViewport: false }));
+      const screen = { width: onScreen.width, height: onScreen.height };
+      assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4, `4:3: ${screen.width}x${screen.height}`);
+      assert.ok(screen.width > shown.width, 'the picture is enlarged');
+      const screenPixels = onScreen.rgba;
+      // The first and the last display pixel wholly inside pixel s's block,
+      // if there are: those a smoothing scaler blends the most with the
+      // neighbours.
       const inside = (s, from, to) => {
-        const c = Math.ceil((s * to) / from);
-        return (c + 1) * from <= (s + 1) * to ? c : -1;
+        const first = Math.ceil((s * to) / from);
+        const last = Math.floor(((s + 1) * to) / from) - 1;
+        return first <= last ? [first, last] : [];
       };
       let compared = 0;
       let unlike = 0;
-      for (let sy = 0; sy < shown.height; sy += 3) {
-        const cy = inside(sy, shown.height, canvas.height);
-        for (let sx = 0; sx < shown.width && cy >= 0; sx += 3) {
-          const cx = inside(sx, shown.width, canvas.width);
-          if (cx < 0) continue;
-          compared++;
-          if (screenPixels.readUInt32LE((cy * canvas.width + cx) * 4) !==
-              shown.rgba.readUInt32LE((sy * shown.width + sx) * 4)) unlike++;
+      for (let sy = 0; sy < shown.height; sy++) {
+        const rows = inside(sy, shown.height, screen.height);
+        for (let sx = 0; sx < shown.width; sx++) {
+          const colour = shown.rgba.readUInt32LE((sy * shown.width + sx) * 4);
+          for (const cy of rows) {
+            for (const cx of inside(sx, shown.width, screen.width)) {
+              compared++;
+              if (screenPixels.readUInt32LE((cy * screen.width + cx) * 4) !== colour) unlike++;
+            }
+          }
         }
       }
-      assert.ok(compared > 1000, `pixels compared: ${compared}`);
+      assert.ok(compared > 10000, `pixels compared: ${compared}`);
       assert.equal(unlike, 0, `each block shows its pixel (${unlike} of ${compared} do not)`);
       const shot = decodePng(fs.readFileSync(saved));
       assert.deepEqual([shot.width, shot.height], [shown.width, shown.height]);

@@ -1,6 +1,8 @@
 // The hosts' own keys and the words shown for them.
 #include "host/host_keys.hpp"
 
+#include <string>
+
 namespace host {
 
 const std::vector<HostKeyHelp>& host_key_table() {
@@ -121,6 +123,14 @@ std::string recording_saved_text(std::string_view kept) {
 
 std::string fullscreen_text() {
     return std::string(host_key_help(HostAction::fullscreen).window_keys) + " leaves full screen";
+}
+
+std::string speed_text(int slow_factor) {
+    if (slow_factor <= 1) {
+        return "full speed";
+    }
+    return "1/" + std::to_string(slow_factor) + " speed (" +
+           std::string(host_key_help(HostAction::slow).window_keys) + " changes it)";
 }
 
 }  // namespace host

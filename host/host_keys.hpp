@@ -59,5 +59,7 @@ std::string recording_started_text(std::string_view path);
 std::string recording_saved_text(std::string_view kept);
 // Entering full screen in the window.
 std::string fullscreen_text();
+// The slow motion, as the window shows it when it changes: "1/4 speed (F4 changes it)".
+std::string speed_text(int slow_factor);
 
 }  // namespace host

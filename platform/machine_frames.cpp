@@ -123,6 +123,7 @@ void Machine::take_time(const host::Events& events) {
         factor = clock_.slow_factor() >= 16 ? 1 : 2 * clock_.slow_factor();
     }
     clock_.set_slow_factor(std::clamp(factor, 1, 16));
+    host_->notice(host::speed_text(clock_.slow_factor()));  // on screen only
 }
 
 // What a host asks beside keys, running or paused: save the picture, or end

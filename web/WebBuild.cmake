@@ -77,10 +77,13 @@ function(add_vga_program name)
     add_executable(${name} $<TARGET_OBJECTS:web_main>)
     target_link_libraries(${name} PRIVATE ${name}_lib)
     set_target_properties(${name} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VGA_SITE})
+    # No file system: the browser build writes no files and reads none (its
+    # text goes out through the console), and emscripten's file system is
+    # most of the loader's JavaScript.
     target_link_options(${name} PRIVATE
         -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
         -sMODULARIZE=1 -sEXPORT_NAME=vga_${name}
-        -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
+        -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc -sFILESYSTEM=0
         "-sEXPORTED_FUNCTIONS=_main,_web_loop_frames,_web_displayed_frames,_web_refresh_hz,\
 _web_picture,_web_picture_size")
     set(vga_web_programs ${vga_web_programs} ${name} PARENT_SCOPE)

@@ -117,13 +117,16 @@ public:
     virtual void set_paused(bool) {}
     // A short message for the user (a screenshot saved, a recording
     // started): a host that owns the screen shows it over the picture for a
-    // moment. Never part of a
-    // frame, so never in a screenshot or a recording.
+    // moment. Never part of a frame, so never in a screenshot or a recording.
     virtual void notice(std::string_view) {}
 
-    // The inspector: whether it is open now, and, at each display end while
-    // it is, the machine as it stands (a copy the host may keep).
+    // The inspector: whether it is open now; whether it would show a new
+    // inspection now (an inspector that draws a few times a second needn't
+    // be handed a copy of the machine at every display end); and the machine
+    // as it stands (a copy the host may keep), handed at a display end when
+    // it is due and whenever the machine pauses.
     virtual bool inspecting() const { return false; }
+    virtual bool inspection_due() const { return true; }
     virtual void inspect(const Inspection&) {}
 
     // Which frames reached the screen, and when. Read after shutdown().

@@ -202,6 +202,7 @@ private:
     // inspector frames output. Decided at each retrace.
     void update_inspecting();
     void inspect_frame(bool graphics);
+    host::Inspection take_inspection();
     std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0);
     void on_retrace();
     void on_frame_complete();

@@ -150,6 +150,9 @@ void Machine::pause_until_resumed() {
     const auto paused_at = std::chrono::steady_clock::now();
     paused_ = true;
     host_->set_paused(true);
+    if (host_->inspecting()) {
+        host_->inspect(take_inspection());  // the machine as it stands paused
+    }
     for (;;) {
         check_stop();
         const host::Events events = host_->wait(100'000'000);

@@ -104,24 +104,35 @@ void Machine::note_out(const PortCall& call) {
 // writes, the keyboard buffer and the time, to whoever looks.
 void Machine::inspect_frame(bool graphics) {
     frame_log();
+    // The host's inspector takes one when it would show it; the inspector
+    // frames are the displayed (graphics) frames, as many as the outputs take.
+    const bool for_host = host_->inspecting() && host_->inspection_due();
+    const bool limit_passed = frames_limit_ && displayed_frames_ > *frames_limit_;
+    const bool for_outputs = graphics && !limit_passed && outputs_.wants_inspection();
+    if (!for_host && !for_outputs) {
+        return;
+    }
+    const host::Inspection inspection = take_inspection();
+    if (for_host) {
+        host_->inspect(inspection);
+    }
+    if (for_outputs) {
+        std::string error;
+        if (!outputs_.inspection(inspection, &error)) {
+            fail_run(error);
+        }
+    }
+}
+
+host::Inspection Machine::take_inspection() {
+    frame_log();
     host::Inspection inspection{adapter_, log_done_, {}, displayed_frames_, key_polls_, {}};
     for (const host::KeyRecord& k : keys_.keyboard().waiting()) {
         inspection.key_buffer.push_back({k.ch, k.scan});
     }
     inspection.time.paused = paused_;
     inspection.time.slow_factor = clock_.slow_factor();
-    if (host_->inspecting()) {
-        host_->inspect(inspection);
-    }
-    // The inspector frames are the displayed (graphics) frames, as many as
-    // the outputs take.
-    const bool limit_passed = frames_limit_ && displayed_frames_ > *frames_limit_;
-    if (graphics && !limit_passed && outputs_.wants_inspection()) {
-        std::string error;
-        if (!outputs_.inspection(inspection, &error)) {
-            fail_run(error);
-        }
-    }
+    return inspection;
 }
 
 }  // namespace platform

@@ -46,6 +46,7 @@ bool OutputList::open(const OutputPaths& paths, int output_scale, std::string* e
 void OutputList::add(std::unique_ptr<Sink> sink) {
     wants_frames_ = true;
     sinks_.push_back(std::move(sink));
+    takes_pictures_.push_back(true);  // a recording the window started
 }
 
 bool OutputList::end_one(Sink* sink, std::int64_t end_time_ps, std::string* kept,
@@ -55,6 +56,7 @@ bool OutputList::end_one(Sink* sink, std::int64_t end_time_ps, std::string* kept
             continue;
         }
         const std::unique_ptr<Sink> ending = std::move(*at);
+        takes_pictures_.erase(takes_pictures_.begin() + (at - sinks_.begin()));
         sinks_.erase(at);
         if (ending->empty()) {
             ending->abort();

@@ -158,7 +158,7 @@ void InspectorWindow::draw(Events* out) {
     if ((redraws_ == 0 && !counters_due) || !inspection_) {
         return;
     }
-    if (!interacted_ && now - last_draw_ < std::chrono::milliseconds(200)) {
+    if (!interacted_ && now - last_draw_ < inspector_frame_interval) {
         return;
     }
     interacted_ = false;

@@ -27,6 +27,10 @@ class InspectorView;
 // thread's inspector and the program thread's inspector pictures take this.
 std::mutex& imgui_mutex();
 
+// The inspector shows a new frame at most this often (and at once for its
+// user's hovering and buttons): live enough to read, cheap to keep open.
+inline constexpr std::chrono::milliseconds inspector_frame_interval{200};
+
 class InspectorWindow {
 public:
     InspectorWindow();

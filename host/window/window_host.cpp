@@ -109,6 +109,9 @@ struct ProgramState {
     // The inspector's window is open: the program's thread hands over an
     // inspection at each display end.
     std::atomic<bool> inspecting{false};
+    // When the inspector would draw a new inspection: the program's thread
+    // hands one over no oftener (steady clock, nanoseconds).
+    std::atomic<std::int64_t> inspection_due_ns{0};
 };
 
 class WindowHost final : public Host {
@@ -128,6 +131,9 @@ public:
     void set_paused(bool paused) override;
     void notice(std::string_view text) override;
     bool inspecting() const override { return state_.inspecting.load(); }
+    bool inspection_due() const override {
+        return Clock::now().time_since_epoch().count() >= state_.inspection_due_ns.load();
+    }
     void inspect(const Inspection& inspection) override;
     const PresentLog& present_log() const override { return log_; }
 
@@ -297,6 +303,8 @@ void WindowHost::notice(std::string_view text) {
 }
 
 void WindowHost::inspect(const Inspection& inspection) {
+    state_.inspection_due_ns.store(
+        (Clock::now() + inspector_frame_interval).time_since_epoch().count());
     {
         std::lock_guard lock(inspection_mutex_);
         inspection_ = std::make_unique<Inspection>(inspection);

@@ -149,10 +149,10 @@ void InspectorWindow::set_paused(bool paused) {
 }
 
 void InspectorWindow::draw(Events* out) {
-    // New frames come 60 or 70 times a second; the inspector shows the
-    // newest at most every 200 ms unless its user is working it. A frame
-    // that comes meanwhile is drawn with the next. Frames that change
-    // nothing but the counters are drawn once a second.
+    // Frames come 60 or 70 times a second; the inspector shows the newest
+    // at most every inspector_frame_interval unless its user is working it.
+    // A frame that comes meanwhile is drawn with the next. Frames that
+    // change nothing but the counters are drawn once a second.
     const auto now = std::chrono::steady_clock::now();
     const bool counters_due = counters_behind_ && now - last_draw_ >= std::chrono::seconds(1);
     if ((redraws_ == 0 && !counters_due) || !inspection_) {

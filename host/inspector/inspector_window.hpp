@@ -29,7 +29,7 @@ std::mutex& imgui_mutex();
 
 // The inspector shows a new frame at most this often (and at once for its
 // user's hovering and buttons): live enough to read, cheap to keep open.
-inline constexpr std::chrono::milliseconds inspector_frame_interval{200};
+inline constexpr std::chrono::milliseconds inspector_frame_interval{250};
 
 class InspectorWindow {
 public:

@@ -30,7 +30,7 @@ TEST(InspectFrames, TheViewOutlineGlidesWithTheStartAddress) {
     int left = -1;  // the view at start address 0: the virtual screen's left edge
     int moved = 0;
     for (std::size_t i = 0; i < 30; ++i) {
-        char name[16];
+        char name[32];  // room for any size_t
         std::snprintf(name, sizeof name, "%06zu.png", i + 1);
         SCOPED_TRACE(name);
         test_support::RgbPicture picture;

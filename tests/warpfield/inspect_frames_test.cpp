@@ -44,7 +44,7 @@ TEST(InspectFrames, OutlinesFollowTheStartAddressAndTheDrawnPage) {
     }
     ASSERT_LT(first_flip, frames.size());
     for (std::size_t i = first_flip; i < frames.size(); ++i) {
-        char name[16];
+        char name[32];  // room for any size_t
         std::snprintf(name, sizeof name, "%06zu.png", i + 1);
         SCOPED_TRACE(name);
         test_support::RgbPicture picture;

@@ -19,8 +19,17 @@ namespace host {
 struct Inspection;
 
 // Events::slow_factor: the next slower speed after the one now (after 1/16,
-// full speed again).
+// full speed again); -N: N steps slower, as N presses of the key in one
+// batch of events ask.
 inline constexpr int slower_than_now = -1;
+
+// `steps` speeds slower than `factor` (1, 2, 4, 8, 16, then 1 again).
+inline int slower_by(int factor, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        factor = factor >= 16 ? 1 : 2 * factor;
+    }
+    return factor;
+}
 
 // What a host reports back when pumped.
 struct Events {
@@ -33,8 +42,8 @@ struct Events {
     bool screenshot = false;
     bool toggle_recording = false;
     // Time: run exactly one frame and pause (paused or not), and the slow
-    // motion: 1 (full speed), 2, 4, 8 or 16 times slower, or
-    // slower_than_now; 0 leaves it.
+    // motion: 1 (full speed), 2, 4, 8 or 16 times slower, or so many steps
+    // slower than now (slower_than_now, or less); 0 leaves it.
     bool step = false;
     int slow_factor = 0;
 

@@ -119,8 +119,8 @@ void Machine::take_time(const host::Events& events) {
         return;
     }
     int factor = events.slow_factor;
-    if (factor == host::slower_than_now) {
-        factor = clock_.slow_factor() >= 16 ? 1 : 2 * clock_.slow_factor();
+    if (factor < 0) {
+        factor = host::slower_by(clock_.slow_factor(), -factor);
     }
     clock_.set_slow_factor(std::clamp(factor, 1, 16));
     host_->notice(host::speed_text(clock_.slow_factor()));  // on screen only

@@ -20,7 +20,9 @@ bool time_key(const SDL_KeyboardEvent& key, Events* out) {
     } else if (step) {
         out->step = true;
     } else {
-        out->slow_factor = slower_than_now;
+        // Pressed again before the machine took the first: one step more.
+        out->slow_factor = out->slow_factor > 0 ? slower_by(out->slow_factor, 1)
+                                                : out->slow_factor + slower_than_now;
     }
     return true;
 }

@@ -69,5 +69,30 @@ TEST(WindowInput, TwoRecordingKeysInOneBatchCancelOut) {
     EXPECT_FALSE(out.empty());
 }
 
+// F4 twice before the machine takes the events is two steps slower (1/4 from
+// full speed), not one: however the presses fall into batches.
+TEST(WindowInput, EachSlowMotionPressCountsInABatchAndAcrossBatches) {
+    WindowInput input;
+    Events out;
+    WindowChanges changes;
+    input.handle(key_down(SDL_SCANCODE_F4, KMOD_NONE), &out, &changes);
+    input.handle(key_down(SDL_SCANCODE_F4, KMOD_NONE), &out, &changes);
+    EXPECT_EQ(slower_by(1, -out.slow_factor), 4);
+
+    Events waiting;
+    waiting.slow_factor = slower_than_now;
+    Events later;
+    later.slow_factor = slower_than_now;
+    waiting.merge(later);
+    EXPECT_EQ(slower_by(1, -waiting.slow_factor), 4);
+
+    Events set_speed;
+    set_speed.slow_factor = 8;  // a button of the inspector, then the key
+    set_speed.merge(later);
+    EXPECT_EQ(set_speed.slow_factor, 16);
+    set_speed.merge(later);
+    EXPECT_EQ(set_speed.slow_factor, 1);  // after 1/16, full speed again
+}
+
 }  // namespace
 }  // namespace host

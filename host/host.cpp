@@ -13,13 +13,7 @@ void Events::merge(Events more) {
     screenshot = screenshot || more.screenshot;
     toggle_recording = toggle_recording != more.toggle_recording;
     step = step || more.step;
-    if (more.slow_factor < 0 && slow_factor > 0) {
-        slow_factor = slower_by(slow_factor, -more.slow_factor);  // a set speed, then slower
-    } else if (more.slow_factor < 0) {
-        slow_factor += more.slow_factor;  // so many steps slower, then more
-    } else if (more.slow_factor != 0) {
-        slow_factor = more.slow_factor;
-    }
+    slow_factor = then_slow_factor(slow_factor, more.slow_factor);
 }
 
 Events Host::wait(std::int64_t timeout_ns) {

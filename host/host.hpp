@@ -31,6 +31,16 @@ inline int slower_by(int factor, int steps) {
     return factor;
 }
 
+// Two slow-motion requests one after the other, as one: a set speed then
+// steps slower is a set speed; steps then more steps add up; a set speed
+// replaces what came before.
+inline int then_slow_factor(int first, int then) {
+    if (then < 0) {
+        return first > 0 ? slower_by(first, -then) : first + then;
+    }
+    return then != 0 ? then : first;
+}
+
 // What a host reports back when pumped.
 struct Events {
     std::vector<KeyRecord> keys;  // in the order typed

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "host/word_wrap.hpp"
+
 namespace host {
 
 const std::vector<HostKeyHelp>& host_key_table() {
@@ -48,26 +50,6 @@ std::string with_name(std::string_view text, std::string_view name) {
     return out;
 }
 
-// Words filled into lines of at most `width` columns.
-std::string wrapped(const std::string& text, std::size_t width) {
-    std::string out, line;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string word = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return out + line + "\n";
-}
-
 }  // namespace
 
 std::vector<KeyLine> window_key_lines(std::string_view name) {
@@ -99,7 +81,11 @@ std::string window_keys_paragraph() {
             between = "; ";
         }
     }
-    return wrapped(text + ".", 79);
+    std::string paragraph;
+    for (const std::string& line : word_wrap(text + ".", 79)) {
+        paragraph += line + "\n";
+    }
+    return paragraph;
 }
 
 std::string paused_text(std::string_view name, bool window) {

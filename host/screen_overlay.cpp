@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/word_wrap.hpp"
 #include "vga/font.hpp"
 
 namespace host {
@@ -23,34 +24,15 @@ struct Line {
     std::uint32_t colour = text_colour;
 };
 
-// Words filled into lines of at most `columns`; a longer word is cut.
+// Words filled into lines of at most `columns`; a word longer than a line
+// is cut into pieces that fit.
 std::vector<std::string> wrap(const std::string& text, int columns) {
     const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
     std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
+    for (std::string& line : word_wrap(text, width)) {
+        for (std::size_t at = 0; at < line.size(); at += width) {
+            lines.push_back(line.substr(at, width));
         }
-        std::string word = text.substr(start, end - start);
-        start = end + 1;
-        if (word.empty()) {
-            continue;
-        }
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        while (word.size() > width) {
-            lines.push_back(word.substr(0, width));
-            word.erase(0, width);
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
     }
     return lines;
 }

@@ -13,6 +13,23 @@
 
 namespace host {
 
+int take_numbered_name(const std::string& name, const char* extension,
+                       const std::function<int(const std::string&)>& take, std::string* file) {
+    for (int n = 1; n <= most_numbered_files; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%04d", n);
+        *file = name + number + extension;
+        if (const int err = take(*file); err != EEXIST) {
+            return err;
+        }
+    }
+    return EEXIST;
+}
+
+std::string shown_prefix(const std::string& dir) {
+    return dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/";
+}
+
 bool save_numbered_png(const std::string& dir, const std::string& name, const vga::Frame& picture,
                        std::string* path, std::string* error) {
     const std::string folder = dir.empty() ? std::string(".") : dir;
@@ -39,21 +56,18 @@ bool save_numbered_png(const std::string& dir, const std::string& name, const vg
         *error = "cannot save a screenshot in " + shown_folder + ": " + why;
         return false;
     }
-    const std::string prefix = dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/";
-    constexpr int most = 9999;
-    for (int n = 1; n <= most; ++n) {
-        char numbered[16];
-        std::snprintf(numbered, sizeof numbered, "-%04d.png", n);
-        const int err = file.place_new(name + numbered);
-        if (err == 0) {
-            *path = prefix + name + numbered;
-            return true;
-        }
-        if (err != EEXIST) {
-            *error = "cannot save screenshot " + prefix + name + numbered + ": " +
-                     why_cannot_write(err) + " (or choose another folder with --screenshot-dir)";
-            return false;
-        }
+    const std::string prefix = shown_prefix(dir);
+    std::string numbered;
+    const int err = take_numbered_name(
+        name, ".png", [&file](const std::string& f) { return file.place_new(f); }, &numbered);
+    if (err == 0) {
+        *path = prefix + numbered;
+        return true;
+    }
+    if (err != EEXIST) {
+        *error = "cannot save screenshot " + prefix + numbered + ": " + why_cannot_write(err) +
+                 " (or choose another folder with --screenshot-dir)";
+        return false;
     }
     *error = "no free screenshot name in " + shown_folder + ": " + name + "-0001.png to " + name +
              "-9999.png are all taken (move them away, or use --screenshot-dir)";

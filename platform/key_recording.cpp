@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/screenshot_file.hpp"
+
 namespace platform {
 
 std::unique_ptr<Sink> make_key_recording(const std::string& name) {
@@ -30,35 +32,37 @@ bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
         *error = "cannot record a video in " + shown_folder + ": " + describe_errno(errno) + advice;
         return false;
     }
-    const std::string prefix = dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/";
-    constexpr int most = 9999;
-    for (int n = 1; n <= most; ++n) {
-        char numbered[16];
-        std::snprintf(numbered, sizeof numbered, "-%04d.mp4", n);
-        const std::string file = name_ + numbered;
-        const int fd = ::openat(dir_fd_, file.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) {
-            continue;
-        }
-        if (fd < 0) {
-            *error =
-                "cannot record a video as " + prefix + file + ": " + describe_errno(errno) + advice;
-            return false;
-        }
-        ::close(fd);
-        file_ = file;
-        path_ = prefix + file;
-        reserved_ = true;
-        if (!video_.open(path_, error)) {
-            abort();
-            return false;
-        }
-        return true;
+    const std::string prefix = host::shown_prefix(dir);
+    std::string file;
+    const int err = host::take_numbered_name(
+        name_, ".mp4",
+        [this](const std::string& f) {
+            const int fd = ::openat(dir_fd_, f.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                return errno;
+            }
+            ::close(fd);
+            return 0;
+        },
+        &file);
+    if (err == EEXIST) {
+        *error = "no free video name in " + shown_folder + ": " + name_ + "-0001.mp4 to " + name_ +
+                 "-9999.mp4 are all taken (move them away, or use --screenshot-dir)";
+        return false;
     }
-    *error = "no free video name in " + shown_folder + ": " + name_ + "-0001.mp4 to " + name_ +
-             "-9999.mp4 are all taken (move them away, or use --screenshot-dir)";
-    return false;
+    if (err != 0) {
+        *error = "cannot record a video as " + prefix + file + ": " + describe_errno(err) + advice;
+        return false;
+    }
+    file_ = file;
+    path_ = prefix + file;
+    reserved_ = true;
+    if (!video_.open(path_, error)) {
+        abort();
+        return false;
+    }
+    return true;
 }
 
 bool KeyRecordingSink::finish(std::int64_t end_time_ps, std::string* error) {

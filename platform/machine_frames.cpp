@@ -118,10 +118,7 @@ void Machine::take_time(const host::Events& events) {
     if (events.slow_factor == 0) {
         return;
     }
-    int factor = events.slow_factor;
-    if (factor < 0) {
-        factor = host::slower_by(clock_.slow_factor(), -factor);
-    }
+    const int factor = host::then_slow_factor(clock_.slow_factor(), events.slow_factor);
     clock_.set_slow_factor(std::clamp(factor, 1, 16));
     host_->notice(host::speed_text(clock_.slow_factor()));  // on screen only
 }

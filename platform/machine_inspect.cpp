@@ -103,7 +103,6 @@ void Machine::note_out(const PortCall& call) {
 // At a display end: the adapter as it stands, the last whole beam frame's
 // writes, the keyboard buffer and the time, to whoever looks.
 void Machine::inspect_frame(bool graphics) {
-    frame_log();
     // The host's inspector takes one when it would show it; the inspector
     // frames are the displayed (graphics) frames, as many as the outputs take.
     const bool for_host = host_->inspecting() && host_->inspection_due();
@@ -125,7 +124,7 @@ void Machine::inspect_frame(bool graphics) {
 }
 
 host::Inspection Machine::take_inspection() {
-    frame_log();
+    frame_log();  // the last whole beam frame's log, rotated if the beam has moved on
     host::Inspection inspection{adapter_, log_done_, {}, displayed_frames_, key_polls_, {}};
     for (const host::KeyRecord& k : keys_.keyboard().waiting()) {
         inspection.key_buffer.push_back({k.ch, k.scan});

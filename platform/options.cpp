@@ -3,9 +3,9 @@
 #include "platform/options.hpp"
 
 #include <charconv>
-#include <sstream>
 
 #include "host/host_keys.hpp"
+#include "host/word_wrap.hpp"
 #include "platform/settings.hpp"
 #include "platform/shown.hpp"
 
@@ -123,25 +123,6 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
     return "";
 }
 
-// Words filled greedily into lines of `width` columns; a word longer than a line has one of its
-// own, whole.
-std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
-    std::vector<std::string> lines;
-    std::istringstream words(text);
-    std::string word, line;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // One entry of the option table's layout: the term indented by two, its text from
 // help_text_column on, beside the term when two spaces fit between them, else below it.
 std::string table_entry(const std::string& term, const std::string& text) {
@@ -149,7 +130,7 @@ std::string table_entry(const std::string& term, const std::string& text) {
     std::string out = "  " + term;
     const bool beside = 2 + term.size() + 2 <= help_text_column;
     bool first = true;
-    for (const auto& line : wrapped(text, help_line_width - help_text_column)) {
+    for (const auto& line : host::word_wrap(text, help_line_width - help_text_column)) {
         if (first && beside) {
             out += std::string(help_text_column - 2 - term.size(), ' ') + line + "\n";
         } else {

@@ -37,26 +37,23 @@ bool OutputList::open(const OutputPaths& paths, int output_scale, std::string* e
         if (kind.id == Output::screenshot) {
             screenshot_ = static_cast<ScreenshotSink*>(sink.get());
         }
-        sinks_.push_back(std::move(sink));
-        takes_pictures_.push_back(kind.pictures);
+        sinks_.push_back({std::move(sink), kind.pictures});
     }
     return true;
 }
 
 void OutputList::add(std::unique_ptr<Sink> sink) {
     wants_frames_ = true;
-    sinks_.push_back(std::move(sink));
-    takes_pictures_.push_back(true);  // a recording the window started
+    sinks_.push_back({std::move(sink), true});  // a recording the window started
 }
 
 bool OutputList::end_one(Sink* sink, std::int64_t end_time_ps, std::string* kept,
                          std::string* error) {
     for (auto at = sinks_.begin(); at != sinks_.end(); ++at) {
-        if (at->get() != sink) {
+        if (at->sink.get() != sink) {
             continue;
         }
-        const std::unique_ptr<Sink> ending = std::move(*at);
-        takes_pictures_.erase(takes_pictures_.begin() + (at - sinks_.begin()));
+        const std::unique_ptr<Sink> ending = std::move(at->sink);
         sinks_.erase(at);
         if (ending->empty()) {
             ending->abort();
@@ -76,15 +73,14 @@ bool OutputList::end_one(Sink* sink, std::int64_t end_time_ps, std::string* kept
 
 bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* error) {
     const vga::Frame* picture = nullptr;  // scaled when the first output of pictures takes it
-    for (std::size_t i = 0; i < sinks_.size(); ++i) {
-        Sink& sink = *sinks_[i];
-        if (!graphics && !sink.takes_text()) {
+    for (const auto& [sink, pictures] : sinks_) {
+        if (!graphics && !sink->takes_text()) {
             continue;
         }
-        if (picture == nullptr && takes_pictures_[i]) {
+        if (picture == nullptr && pictures) {
             picture = &picture_.of(frame);
         }
-        if (!sink.frame(takes_pictures_[i] ? *picture : frame, error)) {
+        if (!sink->frame(pictures ? *picture : frame, error)) {
             return false;
         }
     }
@@ -92,7 +88,7 @@ bool OutputList::frame(const vga::Frame& frame, bool graphics, std::string* erro
 }
 
 bool OutputList::inspection(const host::Inspection& inspection, std::string* error) {
-    for (const auto& sink : sinks_) {
+    for (const auto& [sink, pictures] : sinks_) {
         if (sink->inspects() && !sink->inspection(inspection, error)) {
             return false;
         }
@@ -107,7 +103,7 @@ bool OutputList::finish(std::int64_t end_time_ps, bool interrupted, std::string*
     ended_ = true;
     trace_ = nullptr;
     bool ok = true;
-    for (const auto& sink : sinks_) {
+    for (const auto& [sink, pictures] : sinks_) {
         if (interrupted && sink->empty()) {
             sink->abort();
             empty_.push_back(sink->path());
@@ -128,14 +124,14 @@ bool OutputList::finish(std::int64_t end_time_ps, bool interrupted, std::string*
 void OutputList::abort() {
     ended_ = true;
     trace_ = nullptr;
-    for (const auto& sink : sinks_) {
+    for (const auto& [sink, pictures] : sinks_) {
         sink->abort();
     }
 }
 
 std::string OutputList::kept() const {
     std::vector<std::string> parts;
-    for (const auto& sink : sinks_) {
+    for (const auto& [sink, pictures] : sinks_) {
         if (std::string k = sink->kept(); !k.empty()) {
             parts.push_back(std::move(k));
         }

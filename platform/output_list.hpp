@@ -65,9 +65,12 @@ public:
     std::string empty() const;
 
 private:
-    std::vector<std::unique_ptr<Sink>> sinks_;
-    std::vector<bool> takes_pictures_;  // for each sink: its kind's `pictures`
-    host::OutputPicture picture_;       // each frame scaled once for every output of pictures
+    struct Entry {
+        std::unique_ptr<Sink> sink;
+        bool pictures;  // its kind's `pictures`: given frames at the output scale
+    };
+    std::vector<Entry> sinks_;
+    host::OutputPicture picture_;  // each frame scaled once for every output of pictures
     std::vector<std::string> empty_;
     TraceSink* trace_ = nullptr;
     ScreenshotSink* screenshot_ = nullptr;

@@ -357,13 +357,25 @@ struct RealClockWaits : platform::Waiting {
     bool sleeps_precisely() const override { return precise; }
 };
 
+vga::Adapter& in_mode_13h(vga::Adapter& adapter) {
+    adapter.set_mode_13h();
+    return adapter;
+}
+
+// Mode 13h's adapter under the real clock, over such a host.
+struct RealClockRig {
+    vga::Adapter adapter;
+    RealClockWaits waits;
+    platform::Clock clock;
+    explicit RealClockRig(bool precise) : clock(in_mode_13h(adapter), false, waits) {
+        waits.precise = precise;
+    }
+};
+
 TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
     for (const bool precise : {true, false}) {
-        vga::Adapter adapter;
-        adapter.set_mode_13h();
-        RealClockWaits waits;
-        waits.precise = precise;
-        platform::Clock clock(adapter, false, waits);
+        RealClockRig rig(precise);
+        auto& [adapter, waits, clock] = rig;
         const std::int64_t instant = adapter.now_ps() + 10'000'000'000;  // 10 ms on
         clock.wait_until(instant);
         EXPECT_EQ(adapter.now_ps(), instant) << "precise " << precise;
@@ -381,11 +393,8 @@ TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
 // in a few reads.
 TEST(RealClock, ACoarseHostGoesToANearEdgeInsteadOfReadingUpToIt) {
     for (const bool precise : {true, false}) {
-        vga::Adapter adapter;
-        adapter.set_mode_13h();
-        RealClockWaits waits;
-        waits.precise = precise;
-        platform::Clock clock(adapter, false, waits);
+        RealClockRig rig(precise);
+        auto& [adapter, waits, clock] = rig;
         // The beam at the retrace start, the wall clock 0.9 ms before it (a
         // pause of minus that long moves the clock's origin back).
         const std::int64_t start = adapter.next_retrace_start_ps();
@@ -406,10 +415,8 @@ TEST(RealClock, ACoarseHostGoesToANearEdgeInsteadOfReadingUpToIt) {
 }
 
 TEST(RealClock, StoresMoveTheBeamToTheWallClockOncePerStretchOfBusTime) {
-    vga::Adapter adapter;
-    adapter.set_mode_13h();
-    RealClockWaits waits;
-    platform::Clock clock(adapter, false, waits);
+    RealClockRig rig(true);
+    auto& [adapter, waits, clock] = rig;
     clock.catch_up();
     const std::int64_t read = adapter.now_ps();
     const int bytes_per_read = static_cast<int>(platform::wall_read_ps / platform::video_byte_ps);

@@ -33,6 +33,7 @@ add_link_options($<$<CONFIG:MinSizeRel>:-Oz>)
 add_library(host STATIC
     host/host.cpp
     host/host_keys.cpp
+    host/word_wrap.cpp
     host/key_record.cpp
     host/present_log.cpp
     host/headless_host.cpp

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace host {
 
@@ -37,6 +38,32 @@ ImGuiSdlRenderer::~ImGuiSdlRenderer() {
 
 namespace {
 
+// Six indices from `index` making two triangles that are one axis-aligned
+// rectangle of one colour, its texture coordinates axis-aligned too (ImGui's
+// filled rectangles, images and glyphs): its top-left and bottom-right
+// corners as ImGui gave them, else none.
+struct Corners {
+    const ImDrawVert* a;
+    const ImDrawVert* c;
+};
+std::optional<Corners> rectangle(const ImDrawVert* v, const ImDrawIdx* index) {
+    if (index[3] != index[0] || index[4] != index[2]) {
+        return std::nullopt;
+    }
+    const ImDrawVert& a = v[index[0]];  // top left
+    const ImDrawVert& b = v[index[1]];  // top right
+    const ImDrawVert& c = v[index[2]];  // bottom right
+    const ImDrawVert& d = v[index[5]];  // bottom left
+    const bool aligned = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y &&
+                         d.pos.x == a.pos.x && a.uv.y == b.uv.y && b.uv.x == c.uv.x &&
+                         c.uv.y == d.uv.y && d.uv.x == a.uv.x;
+    const bool one_colour = a.col == b.col && a.col == c.col && a.col == d.col;
+    if (!aligned || !one_colour) {
+        return std::nullopt;
+    }
+    return Corners{&a, &c};
+}
+
 // An image (ImGui::Image: one untinted rectangle of its own texture) is
 // drawn as a scaled copy, which SDL's software renderer does many times
 // faster than the same rectangle as two textured triangles.
@@ -46,17 +73,13 @@ bool copy_image(SDL_Renderer* renderer, const SDL_Texture* font, const ImDrawCmd
     if (cmd.ElemCount != 6 || !texture || texture == font) {
         return false;
     }
-    const ImDrawVert& a = v[index[0]];  // top left
-    const ImDrawVert& b = v[index[1]];  // top right
-    const ImDrawVert& c = v[index[2]];  // bottom right
-    const ImDrawVert& d = v[index[5]];  // bottom left
-    const bool rectangle = index[3] == index[0] && index[4] == index[2] && a.pos.y == b.pos.y &&
-                           b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x &&
-                           a.uv.y == b.uv.y && b.uv.x == c.uv.x && c.uv.y == d.uv.y &&
-                           d.uv.x == a.uv.x;
-    const bool untinted = a.col == IM_COL32_WHITE && b.col == IM_COL32_WHITE &&
-                          c.col == IM_COL32_WHITE && d.col == IM_COL32_WHITE;
-    if (!rectangle || !untinted || c.pos.x <= a.pos.x || c.pos.y <= a.pos.y || c.uv.x <= a.uv.x ||
+    const std::optional<Corners> corners = rectangle(v, index);
+    if (!corners) {
+        return false;
+    }
+    const ImDrawVert& a = *corners->a;
+    const ImDrawVert& c = *corners->c;
+    if (a.col != IM_COL32_WHITE || c.pos.x <= a.pos.x || c.pos.y <= a.pos.y || c.uv.x <= a.uv.x ||
         c.uv.y <= a.uv.y) {
         return false;
     }
@@ -72,23 +95,17 @@ bool copy_image(SDL_Renderer* renderer, const SDL_Texture* font, const ImDrawCmd
     return SDL_RenderCopyF(renderer, texture, &source, &target) == 0;
 }
 
-// Two triangles making an axis-aligned rectangle of one colour (ImGui's
-// filled rectangle: four corners, all at the font's white pixel).
+// A rectangle of one colour (ImGui's filled rectangle: four corners, all at
+// the font's white pixel).
 bool solid_rectangle(const ImDrawVert* v, const ImDrawIdx* index, const ImVec2& origin,
                      SDL_FRect* rect, SDL_Color* colour) {
-    if (index[3] != index[0] || index[4] != index[2]) {
+    const std::optional<Corners> corners = rectangle(v, index);
+    if (!corners) {
         return false;
     }
-    const ImDrawVert& a = v[index[0]];
-    const ImDrawVert& b = v[index[1]];
-    const ImDrawVert& c = v[index[2]];
-    const ImDrawVert& d = v[index[5]];
-    const bool rectangle = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y &&
-                           d.pos.x == a.pos.x && a.pos.x != c.pos.x && a.pos.y != c.pos.y;
-    const bool one_texel = a.uv.x == b.uv.x && a.uv.x == c.uv.x && a.uv.x == d.uv.x &&
-                           a.uv.y == b.uv.y && a.uv.y == c.uv.y && a.uv.y == d.uv.y;
-    const bool one_colour = a.col == b.col && a.col == c.col && a.col == d.col;
-    if (!rectangle || !one_texel || !one_colour) {
+    const ImDrawVert& a = *corners->a;
+    const ImDrawVert& c = *corners->c;
+    if (a.uv.x != c.uv.x || a.uv.y != c.uv.y || a.pos.x == c.pos.x || a.pos.y == c.pos.y) {
         return false;
     }
     const float x0 = std::min(a.pos.x, c.pos.x) - origin.x;

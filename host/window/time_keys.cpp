@@ -21,8 +21,7 @@ bool time_key(const SDL_KeyboardEvent& key, Events* out) {
         out->step = true;
     } else {
         // Pressed again before the machine took the first: one step more.
-        out->slow_factor = out->slow_factor > 0 ? slower_by(out->slow_factor, 1)
-                                                : out->slow_factor + slower_than_now;
+        out->slow_factor = then_slow_factor(out->slow_factor, slower_than_now);
     }
     return true;
 }

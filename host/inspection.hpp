@@ -1,7 +1,7 @@
-// What an inspector is given at each display end while it is open: a copy of
-// the adapter as it stood then, the writes of the last whole beam frame, the
-// keyboard buffer and where the run's time stands. A value: the machine makes
-// one only while someone inspects.
+// What an inspector is given while it is open: a copy of the adapter as it
+// stood at a display end (or where the machine stands paused), the writes of
+// the last whole beam frame, the keyboard buffer and where the run's time
+// stands. A value: the machine makes one only when an inspector will show it.
 #pragma once
 
 #include <cstdint>

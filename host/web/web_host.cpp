@@ -12,11 +12,9 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "host/key_record.hpp"
 #include "host/pc_keys.hpp"
-#include "host/web/web_picture.hpp"
 #include "host/web/web_screen.hpp"
 
 // clang-format off
@@ -83,11 +81,11 @@ public:
     // changed only; the browser shows the canvas at its next display frame.
     void present(const vga::Frame& frame) override {
         log_.presented(static_cast<std::int64_t>(emscripten_get_now() * 1e6));
-        if (virtual_) {
-            frame_rgba(frame, &rgba_);
-            web_present(rgba_.data(), frame.width, frame.height, graphics_ ? 1 : 0);
-        }
         const Rect r = screen_.show(frame);
+        if (virtual_ && screen_.has_frame()) {
+            // The canvas is this frame whole, as RGBA: the page logs it.
+            web_present(screen_.canvas(), screen_.width(), screen_.height(), graphics_ ? 1 : 0);
+        }
         web_frame_ready(r.width > 0 ? screen_.canvas() : nullptr, screen_.width(), screen_.height(),
                         r.x, r.y, r.width, r.height, graphics_ ? 1 : 0);
         if (virtual_) {
@@ -140,13 +138,11 @@ private:
     bool virtual_;
     bool graphics_ = false;  // after the mode switch every frame is a graphics frame
     bool shut_down_ = false;
-    std::vector<std::uint8_t> rgba_;
     WebScreen screen_;
     PresentLog log_;
 };
 
 WebHost* current_host = nullptr;
-std::vector<std::uint8_t> picture_rgba;
 
 }  // namespace
 
@@ -167,8 +163,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_picture() {
     if (!current_host || !current_host->screen().has_frame()) {
         return nullptr;
     }
-    host::frame_rgba(current_host->screen().shown(), &host::picture_rgba);
-    return host::picture_rgba.data();
+    return current_host->screen().canvas();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int web_picture_size() {
     using host::current_host;

@@ -2,8 +2,8 @@
 # The inspector's window as its user meets it, under Xvfb: --inspect opens it
 # beside the picture and it shows the machine; F2 in the picture closes it and
 # opens it again; closing its window leaves the demo running; Escape in the
-# picture still ends the run; and slow motion at 1/4 (F4 twice) gives about a
-# quarter of the frames of full speed in the same time.
+# picture still ends the run; and slow motion at 1/4 (F4 twice) gives a
+# quarter of full speed's window updates, and the same frames.
 #
 # Usage: inspector_test.sh PROGRAM TOOLS_DIR
 set -uo pipefail
@@ -64,7 +64,7 @@ finish() {  # waits up to 10 s for the program to end; sets status
     pid=
 }
 key() { xdotool key --window "$window" "$@"; }
-colours() { import -window "$1" "$work/shot.png" && convert "$work/shot.png" -format %k info:; }
+colours() { [[ -n $1 ]] && import -window "$1" "$work/shot.png" && convert "$work/shot.png" -format %k info:; }
 
 start --inspect
 check "--inspect opens the inspector" wait_inspector open
@@ -84,19 +84,42 @@ key Escape
 finish
 check "Escape in the picture ends the run with status 0 (got $status)" test "$status" = 0
 
-# Slow motion: the same wall time at full speed and at 1/4.
-displayed() {  # displayed [KEYS...]: frames displayed in 4 s after the start key
+# Slow motion: the window's updates come a quarter as often at 1/4. Taken as
+# the mean time between updates that --stats reports, which a slow start of
+# the program (a cold cache) does not skew as a count in a fixed time would.
+update_ms() {  # update_ms [KEYS...]: the mean ms between window updates, 4 s after the start key
     start --stats
     key x
     [[ $# -gt 0 ]] && key "$@"
     sleep 4
     "$tools/close_window" "$window"
     finish
-    sed -n 's/.* loop frames, \([0-9]*\) displayed.*/\1/p' "$work/err"
+    sed -n 's/.* present interval mean \([0-9]*\)\..*/\1/p' "$work/err"
 }
-full=$(displayed)
-quarter=$(displayed F4 F4)
-check "slow motion 1/4: about a quarter of the frames ($quarter of $full)" \
-    bash -c "(( $quarter * 3 <= $full && $quarter * 6 >= $full ))"
+full=$(update_ms)
+quarter=$(update_ms F4 F4)
+check "slow motion 1/4: a quarter of the updates (every $quarter ms, at full speed $full ms)" \
+    bash -c "(( $full > 0 && $quarter >= $full * 3 && $quarter <= $full * 6 ))"
+
+# The same frames: the beam and the program slow together, so the demo draws
+# what it draws at full speed, each frame shown four times as long. Each run
+# writes its displayed frames; the demo's own (320x240, not the banner, whose
+# cursor blinks for as long as the start key takes) are compared with
+# repeats collapsed, since a real-clock run on a busy machine may show a frame
+# twice. Both runs' first frames, as many as the shorter has, must be the same.
+frames() {  # frames DIR [KEYS...]: the demo's distinct frames, one signature a line
+    local dir=$1
+    shift
+    start --frames-dir "$dir" --frames 100
+    key x "$@"
+    finish
+    identify -format '%w %#\n' "$dir"/*.png | awk '$1 == 320 && $2 != last { print $2; last = $2 }'
+}
+frames "$work/full" >"$work/full.sums"
+frames "$work/slow" F4 F4 >"$work/slow.sums"
+common=$(wc -l <"$work/full.sums")
+(($(wc -l <"$work/slow.sums") < common)) && common=$(wc -l <"$work/slow.sums")
+check "slow motion 1/4: the same $common distinct frames as full speed, in order" \
+    bash -c "(( $common >= 40 )) && cmp -s <(head -n $common '$work/full.sums') <(head -n $common '$work/slow.sums')"
 
 checks_done "$name inspector"

@@ -101,25 +101,46 @@ quarter=$(update_ms F4 F4)
 check "slow motion 1/4: a quarter of the updates (every $quarter ms, at full speed $full ms)" \
     bash -c "(( $full > 0 && $quarter >= $full * 3 && $quarter <= $full * 6 ))"
 
-# The same frames: the beam and the program slow together, so the demo draws
-# what it draws at full speed, each frame shown four times as long. Each run
-# writes its displayed frames; the demo's own (320x240, not the banner, whose
-# cursor blinks for as long as the start key takes) are compared with
-# repeats collapsed, since a real-clock run on a busy machine may show a frame
-# twice. Both runs' first frames, as many as the shorter has, must be the same.
+# The same frames: the beam and the program slow together, so the demo's loop
+# makes the frames it makes at full speed, each shown four times as long.
+# Each run writes its displayed frames; the demo's own (320x240, not the
+# banner, whose cursor blinks for as long as the start key takes) are
+# compared with repeats collapsed, since a real-clock run on a busy machine
+# may show a frame twice. Before its loop a demo draws flat out (tilepan's
+# map), and how far it gets by each display end depends on the host's speed
+# against the beam's, so those first frames may differ. One run's frames must
+# therefore end in a stretch of the other's, in order, long enough to be the
+# loop: counted back from its last frame.
 frames() {  # frames DIR [KEYS...]: the demo's distinct frames, one signature a line
     local dir=$1
     shift
-    start --frames-dir "$dir" --frames 100
+    start --frames-dir "$dir" --frames 160
     key x "$@"
     finish
     identify -format '%w %#\n' "$dir"/*.png | awk '$1 == 320 && $2 != last { print $2; last = $2 }'
 }
+shared_ending() {  # shared_ending SHORTER LONGER: the most frames SHORTER ends with, in a row of LONGER
+    local -a a b
+    mapfile -t a <"$1"
+    mapfile -t b <"$2"
+    local best=0 j n
+    for ((j = ${#b[@]} - 1; j >= 0; j--)); do
+        n=0
+        while ((n < ${#a[@]} && n <= j)) && [[ ${a[${#a[@]} - 1 - n]} == "${b[j - n]}" ]]; do
+            n=$((n + 1))
+        done
+        ((n > best)) && best=$n
+    done
+    echo "$best"
+}
 frames "$work/full" >"$work/full.sums"
 frames "$work/slow" F4 F4 >"$work/slow.sums"
-common=$(wc -l <"$work/full.sums")
-(($(wc -l <"$work/slow.sums") < common)) && common=$(wc -l <"$work/slow.sums")
-check "slow motion 1/4: the same $common distinct frames as full speed, in order" \
-    bash -c "(( $common >= 40 )) && cmp -s <(head -n $common '$work/full.sums') <(head -n $common '$work/slow.sums')"
+# Which run's loop got further depends on how many frames its banner and
+# drawing took: try each as the one that stopped first.
+shared=$(shared_ending "$work/slow.sums" "$work/full.sums")
+other=$(shared_ending "$work/full.sums" "$work/slow.sums")
+((other > shared)) && shared=$other
+check "slow motion 1/4: the demo's loop makes the same frames as at full speed, in order ($shared in a row)" \
+    test "$shared" -ge 60
 
 checks_done "$name inspector"

@@ -31,12 +31,4 @@ struct Inspection {
     TimeState time;
 };
 
-// What the inspector asks of the run's time (its buttons), taken with the
-// host's other requests.
-struct TimeRequest {
-    bool toggle_pause = false;
-    bool step = false;
-    int slow_factor = 0;  // 0: unchanged
-};
-
 }  // namespace host

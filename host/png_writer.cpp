@@ -45,9 +45,11 @@ void gather(png_structp png, png_bytep data, png_size_t size) {
 
 void flush_nothing(png_structp) {}
 
-}  // namespace
-
-bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
+// The encoder's set-up and ending, around `write`, which sets the header and
+// writes the rows. libpng's errors come back here by longjmp, past `write`'s
+// frame: it keeps nothing there that needs destroying.
+template <typename Write>
+bool encode(int fd, std::string* error, const Write& write) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -63,35 +65,7 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
         return false;
     }
     png_set_write_fn(png, &sink, gather, flush_nothing);
-    // A frame whose DAC changed part-way can't be one palette's indices: it
-    // is written in true colour, each row through its own palette.
-    const bool indexed = frame.one_palette();
-    png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
-                 static_cast<png_uint_32>(frame.height), 8,
-                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (indexed) {
-        png_color plte[256];
-        for (int i = 0; i < 256; ++i) {
-            plte[i] = png_color{frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
-        }
-        png_set_PLTE(png, info, plte, 256);
-    }
-    // pHYs gives pixels per unit along x and y: a pixel aspect_x wide and
-    // aspect_y tall means aspect_y pixels per unit across, aspect_x down.
-    png_set_pHYs(png, info, static_cast<png_uint_32>(frame.aspect_y),
-                 static_cast<png_uint_32>(frame.aspect_x), PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-    std::vector<png_byte> rgb(indexed ? 0 : static_cast<std::size_t>(frame.width) * 3);
-    for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
-        if (indexed) {
-            png_write_row(png, row);
-            continue;
-        }
-        frame.row_rgb(y, rgb.data());
-        png_write_row(png, rgb.data());
-    }
+    write(png, info);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (const int err = write_all(fd, sink.bytes.data(), sink.bytes.size()); err != 0) {
@@ -101,36 +75,53 @@ bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
     return true;
 }
 
+}  // namespace
+
+bool encode_png(int fd, const vga::Frame& frame, std::string* error) {
+    // A frame whose DAC changed part-way can't be one palette's indices: it
+    // is written in true colour, each row through its own palette.
+    const bool indexed = frame.one_palette();
+    std::vector<png_byte> rgb(indexed ? 0 : static_cast<std::size_t>(frame.width) * 3);
+    return encode(fd, error, [&](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                     static_cast<png_uint_32>(frame.height), 8,
+                     indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (indexed) {
+            png_color plte[256];
+            for (int i = 0; i < 256; ++i) {
+                plte[i] = png_color{frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
+            }
+            png_set_PLTE(png, info, plte, 256);
+        }
+        // pHYs gives pixels per unit along x and y: a pixel aspect_x wide and
+        // aspect_y tall means aspect_y pixels per unit across, aspect_x down.
+        png_set_pHYs(png, info, static_cast<png_uint_32>(frame.aspect_y),
+                     static_cast<png_uint_32>(frame.aspect_x), PNG_RESOLUTION_UNKNOWN);
+        png_write_info(png, info);
+        for (int y = 0; y < frame.height; ++y) {
+            const std::uint8_t* row =
+                frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+            if (indexed) {
+                png_write_row(png, row);
+                continue;
+            }
+            frame.row_rgb(y, rgb.data());
+            png_write_row(png, rgb.data());
+        }
+    });
+}
+
 bool encode_rgb_png(int fd, int width, int height, const std::uint8_t* rgb, std::string* error) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        *error = "out of memory";
-        return false;
-    }
-    Sink sink{fd, {}};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        *error = "the PNG encoder failed";
-        return false;
-    }
-    png_set_write_fn(png, &sink, gather, flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (const int err = write_all(fd, sink.bytes.data(), sink.bytes.size()); err != 0) {
-        *error = why_cannot_write(err);
-        return false;
-    }
-    return true;
+    return encode(fd, error, [&](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
+        }
+    });
 }
 
 bool write_png(const std::string& path, const vga::Frame& frame, std::string* error) {

@@ -75,13 +75,7 @@ bool SoftwareInspectorPictures::encode_png(int fd, const Inspection& inspection,
                                            std::string* error) {
     std::unique_lock lock(imgui_mutex());
     ImGui::SetCurrentContext(context_);
-    ImGui::NewFrame();
-    view_->draw(inspection);
-    ImGui::Render();
-    SDL_SetRenderDrawColor(renderer_, 20, 20, 24, 255);
-    SDL_RenderClear(renderer_);
-    imgui_renderer_->render(ImGui::GetDrawData());
-    SDL_RenderPresent(renderer_);
+    view_->render(inspection, *imgui_renderer_);
     rgb_.resize(static_cast<std::size_t>(inspector_width) * inspector_height * 3);
     SDL_LockSurface(surface_);
     for (int y = 0; y < inspector_height; ++y) {

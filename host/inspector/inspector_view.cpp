@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/inspector/imgui_sdl_renderer.hpp"
 #include "vga/dac.hpp"
 #include "vga/inspect.hpp"
 
@@ -146,14 +147,25 @@ void InspectorView::upload(Image* image, int width, int height, const std::uint8
     SDL_UpdateTexture(image->texture, nullptr, rgba_.data(), 4 * width);
 }
 
-TimeRequest InspectorView::draw(const Inspection& in) {
+Events InspectorView::render(const Inspection& inspection, ImGuiSdlRenderer& out) {
+    ImGui::NewFrame();
+    const Events request = draw(inspection);
+    ImGui::Render();
+    SDL_SetRenderDrawColor(renderer_, 20, 20, 24, 255);
+    SDL_RenderClear(renderer_);
+    out.render(ImGui::GetDrawData());
+    SDL_RenderPresent(renderer_);
+    return request;
+}
+
+Events InspectorView::draw(const Inspection& in) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const InspectorLayout layout =
         inspector_layout(static_cast<int>(size.x), static_cast<int>(size.y));
     memory_panel(in, layout.memory);
     planes_panel(in, layout.planes);
     registers_panel(in, layout.registers);
-    const TimeRequest request = palette_panel(in, layout.palette);
+    const Events request = palette_panel(in, layout.palette);
     beam_panel(in, layout.beam);
     return request;
 }
@@ -310,8 +322,8 @@ void InspectorView::registers_panel(const Inspection& in, const SDL_Rect& r) {
 }
 
 // The 256 DAC colours, the key buffer and the time controls.
-TimeRequest InspectorView::palette_panel(const Inspection& in, const SDL_Rect& r) {
-    TimeRequest request;
+Events InspectorView::palette_panel(const Inspection& in, const SDL_Rect& r) {
+    Events request;
     place(r, "Palette, timing, keys and time");
     const vga::Dac& dac = in.adapter.dac();
     const float cell = std::floor(std::min(12.0f, (ImGui::GetContentRegionAvail().y - 4) / 16));

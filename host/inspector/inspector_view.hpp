@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/host.hpp"
 #include "host/inspection.hpp"
 
 namespace host {
@@ -38,6 +39,8 @@ inline constexpr std::uint32_t drawn_outline = 0xFFFF00FF;      // magenta
 // opaque panels, which a software renderer fills without blending each pixel.
 void use_inspector_style();
 
+class ImGuiSdlRenderer;
+
 class InspectorView {
 public:
     // Textures are made on `renderer`, which must outlive the view.
@@ -46,11 +49,14 @@ public:
     InspectorView(const InspectorView&) = delete;
     InspectorView& operator=(const InspectorView&) = delete;
 
-    // Lays out the inspector in the current ImGui frame over the whole
-    // display. Returns what the user asked of the time (the buttons).
-    TimeRequest draw(const Inspection& inspection);
+    // One frame of the inspector in the current ImGui context, drawn on the
+    // renderer through `out` and presented. Returns what the user asked of
+    // the time with the buttons (pause, step, slow motion).
+    Events render(const Inspection& inspection, ImGuiSdlRenderer& out);
 
 private:
+    // Lays out the inspector in the current ImGui frame over the whole display.
+    Events draw(const Inspection& inspection);
     struct Image {
         SDL_Texture* texture = nullptr;
         int width = 0;
@@ -61,7 +67,7 @@ private:
     void memory_panel(const Inspection& in, const SDL_Rect& r);
     void planes_panel(const Inspection& in, const SDL_Rect& r);
     void registers_panel(const Inspection& in, const SDL_Rect& r);
-    TimeRequest palette_panel(const Inspection& in, const SDL_Rect& r);
+    Events palette_panel(const Inspection& in, const SDL_Rect& r);
     void beam_panel(const Inspection& in, const SDL_Rect& r);
 
     SDL_Renderer* renderer_;

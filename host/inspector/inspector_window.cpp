@@ -168,23 +168,11 @@ void InspectorWindow::draw(Events* out) {
     std::lock_guard lock(imgui_mutex());
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const TimeRequest request = view_->draw(*inspection_);
-    ImGui::Render();
-    SDL_SetRenderDrawColor(renderer_, 20, 20, 24, 255);
-    SDL_RenderClear(renderer_);
-    imgui_renderer_->render(ImGui::GetDrawData());
-    SDL_RenderPresent(renderer_);
-    if (request.toggle_pause) {
-        out->toggle_pause = !out->toggle_pause;
-    }
-    out->step = out->step || request.step;
-    if (request.slow_factor != 0) {
-        out->slow_factor = request.slow_factor;
-    }
-    if (request.toggle_pause || request.step || request.slow_factor != 0) {
+    Events request = view_->render(*inspection_, *imgui_renderer_);
+    if (!request.empty()) {
         redraws_ = 2;  // the buttons show the new state once it comes back
     }
+    out->merge(std::move(request));
 }
 
 }  // namespace host

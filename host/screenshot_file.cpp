@@ -30,15 +30,28 @@ std::string shown_prefix(const std::string& dir) {
     return dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/";
 }
 
+std::string shown_folder(const std::string& dir) {
+    return dir.empty() ? std::string("the current folder") : dir;
+}
+
+std::string no_free_number(const char* what, const std::string& dir, const std::string& name,
+                           const char* extension) {
+    char last[16];
+    std::snprintf(last, sizeof last, "-%04d", most_numbered_files);
+    return std::string("no free ") + what + " name in " + shown_folder(dir) + ": " + name +
+           "-0001" + extension + " to " + name + last + extension +
+           " are all taken (move them away, or use --screenshot-dir)";
+}
+
 bool save_numbered_png(const std::string& dir, const std::string& name, const vga::Frame& picture,
                        std::string* path, std::string* error) {
     const std::string folder = dir.empty() ? std::string(".") : dir;
-    const std::string shown_folder = dir.empty() ? std::string("the current folder") : dir;
+    const std::string folder_shown = shown_folder(dir);
     // The folder may be reached through links (it is not ours); the files in
     // it are made and named relative to it, never through a link.
     const int dir_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
-        *error = "cannot save a screenshot in " + shown_folder + ": " + why_cannot_write(errno) +
+        *error = "cannot save a screenshot in " + folder_shown + ": " + why_cannot_write(errno) +
                  (dir.empty() ? "" : " (or choose another folder with --screenshot-dir)");
         return false;
     }
@@ -53,7 +66,7 @@ bool save_numbered_png(const std::string& dir, const std::string& name, const vg
     std::string why;
     if (!file.open_in(dir_fd, name + "-screenshot-" + std::to_string(::getpid()) + ".png", &why) ||
         !encode_png(file.fd(), picture, &why)) {
-        *error = "cannot save a screenshot in " + shown_folder + ": " + why;
+        *error = "cannot save a screenshot in " + folder_shown + ": " + why;
         return false;
     }
     const std::string prefix = shown_prefix(dir);
@@ -69,8 +82,7 @@ bool save_numbered_png(const std::string& dir, const std::string& name, const vg
                  " (or choose another folder with --screenshot-dir)";
         return false;
     }
-    *error = "no free screenshot name in " + shown_folder + ": " + name + "-0001.png to " + name +
-             "-9999.png are all taken (move them away, or use --screenshot-dir)";
+    *error = no_free_number("screenshot", dir, name, ".png");
     return false;
 }
 

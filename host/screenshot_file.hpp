@@ -22,6 +22,12 @@ int take_numbered_name(const std::string& name, const char* extension,
 // How a folder is shown before a file's name in a message: "./" for the
 // current one, else the folder with a slash.
 std::string shown_prefix(const std::string& dir);
+// How a folder is named in a message: "the current folder", else itself.
+std::string shown_folder(const std::string& dir);
+// The message when every number is taken: "no free WHAT name in FOLDER:
+// NAME-0001.EXT to NAME-9999.EXT are all taken (...)".
+std::string no_free_number(const char* what, const std::string& dir, const std::string& name,
+                           const char* extension);
 
 // Saves picture as the first free DIR/NAME-NNNN.png (DIR empty: the current
 // folder). The file appears whole or not at all, and a file that appears

@@ -22,14 +22,14 @@ KeyRecordingSink::~KeyRecordingSink() {
 }
 
 bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
-    const std::string shown_folder = dir.empty() ? std::string("the current folder") : dir;
     const std::string advice =
         dir.empty() ? "" : " (or choose another folder with --screenshot-dir)";
     // The folder may be reached through links (it is not ours); the file in
     // it is made relative to it, never through a link.
     dir_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
-        *error = "cannot record a video in " + shown_folder + ": " + describe_errno(errno) + advice;
+        *error = "cannot record a video in " + host::shown_folder(dir) + ": " +
+                 describe_errno(errno) + advice;
         return false;
     }
     const std::string prefix = host::shown_prefix(dir);
@@ -47,8 +47,7 @@ bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
         },
         &file);
     if (err == EEXIST) {
-        *error = "no free video name in " + shown_folder + ": " + name_ + "-0001.mp4 to " + name_ +
-                 "-9999.mp4 are all taken (move them away, or use --screenshot-dir)";
+        *error = host::no_free_number("video", dir, name_, ".mp4");
         return false;
     }
     if (err != 0) {

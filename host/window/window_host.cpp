@@ -190,7 +190,6 @@ private:
     std::unique_ptr<WindowInput> input_;
     std::unique_ptr<WindowTitle> title_;
     std::unique_ptr<InspectorWindow> inspector_;
-    bool open_inspector_at_start_ = false;
     bool gpu_ = false;    // the picture is drawn through the graphics driver
     vga::Frame frame_;    // the newest frame taken from the mailbox
     bool expose_ = true;  // the whole window needs drawing (resize, expose)
@@ -208,7 +207,6 @@ bool WindowHost::open(const HostOptions& options, std::string* why) {
     }
     display_lost_ = options.display_lost;
     name_ = options.title;
-    open_inspector_at_start_ = options.inspect;
     thread_ = std::thread([this, options] { run(options); });
     std::unique_lock lock(open_mutex_);
     // The display may be lost while the window opens: the window thread is
@@ -351,7 +349,7 @@ void WindowHost::run(const HostOptions& options) {
     }
     opened_.notify_all();
     if (ok) {
-        if (open_inspector_at_start_) {
+        if (options.inspect) {
             open_inspector();
         }
         loop();

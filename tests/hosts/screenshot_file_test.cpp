@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +64,30 @@ TEST(ScreenshotFile, AMissingFolderIsAnErrorNamingIt) {
     const std::string missing = (dir.path / "no-such-folder").string();
     EXPECT_FALSE(save_numbered_png(missing, "tilepan", small_picture(), &path, &error));
     EXPECT_NE(error.find(missing), std::string::npos) << error;
+}
+
+// Every number taken, or a failure other than "there is something there":
+// the loop stops, and the message names the whole range.
+TEST(ScreenshotFile, NumberedNamesStopAtTheFirstFailureOrTheLastNumber) {
+    std::string file;
+    int tries = 0;
+    EXPECT_EQ(
+        take_numbered_name(
+            "tilepan", ".mp4", [&](const std::string&) { return ++tries < 3 ? EEXIST : 0; }, &file),
+        0);
+    EXPECT_EQ(file, "tilepan-0003.mp4");
+    EXPECT_EQ(take_numbered_name(
+                  "tilepan", ".mp4", [](const std::string&) { return EACCES; }, &file),
+              EACCES);
+    EXPECT_EQ(file, "tilepan-0001.mp4");
+    tries = 0;
+    EXPECT_EQ(take_numbered_name(
+                  "tilepan", ".mp4", [&](const std::string&) { return ++tries, EEXIST; }, &file),
+              EEXIST);
+    EXPECT_EQ(tries, most_numbered_files);
+    EXPECT_EQ(no_free_number("video", "", "tilepan", ".mp4"),
+              "no free video name in the current folder: tilepan-0001.mp4 to tilepan-9999.mp4 "
+              "are all taken (move them away, or use --screenshot-dir)");
 }
 
 }  // namespace

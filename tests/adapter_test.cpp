@@ -6,32 +6,16 @@
 
 #include <cmath>
 
+#include "tests/support/vga_registers.hpp"
 #include "vga/mode_13h.hpp"
 
 namespace {
 
+using test_support::crtc;
+using test_support::seq;
+using test_support::timing_240;
+using test_support::unchain;
 using vga::Adapter;
-
-void crtc(Adapter& a, int index, int value) {
-    a.out16(0x3D4, static_cast<std::uint16_t>(value << 8 | index));
-}
-void seq(Adapter& a, int index, int value) {
-    a.out16(0x3C4, static_cast<std::uint16_t>(value << 8 | index));
-}
-
-// The register writes that take mode 13h to 320x240 with 480 scan lines.
-void timing_240(Adapter& a) {
-    a.out8(0x3C2, 0xE3);
-    for (std::uint16_t w : {0x2C11, 0x0D06, 0x3E07, 0xEA10, 0xAC11, 0xDF12, 0xE715, 0x0616}) {
-        a.out16(0x3D4, w);
-    }
-}
-void unchain(Adapter& a) {
-    seq(a, 0x04, 0x06);
-    crtc(a, 0x17, 0xE3);
-    crtc(a, 0x14, 0x00);
-    seq(a, 0x02, 0x0F);
-}
 
 TEST(Timing, ComesFromTheRegisters) {
     struct Case {

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "tests/support/vga_registers.hpp"
 #include "vga/adapter.hpp"
 #include "vga/mode_03h.hpp"
 
 namespace {
 
+using test_support::crtc;
 using vga::Adapter;
 
 constexpr std::uint32_t text = 0xB8000;
@@ -18,9 +20,6 @@ void put(Adapter& a, int row, int column, std::uint8_t code, std::uint8_t attrib
     const auto cell = static_cast<std::uint32_t>((row * 80 + column) * 2);
     a.bus_write(text + cell, code);
     a.bus_write(text + cell + 1, attribute);
-}
-void crtc(Adapter& a, int index, int value) {
-    a.out16(0x3D4, static_cast<std::uint16_t>(value << 8 | index));
 }
 void attribute_register(Adapter& a, int index, int value) {
     (void)a.in8(0x3DA);  // flip-flop to "index"

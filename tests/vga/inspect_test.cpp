@@ -10,39 +10,23 @@
 
 #include <string>
 
+#include "tests/support/vga_registers.hpp"
+
 namespace {
 
+using test_support::crtc;
+using test_support::seq;
 using vga::Adapter;
-
-void crtc(Adapter& a, int index, int value) {
-    a.out16(0x3D4, static_cast<std::uint16_t>(value << 8 | index));
-}
-void seq(Adapter& a, int index, int value) {
-    a.out16(0x3C4, static_cast<std::uint16_t>(value << 8 | index));
-}
 
 // Mode 13h unchained with 320x240 timing (480 lines, 25 MHz, each row shown
 // twice) and `offset` words a row: what warpfield (40) and tilepan (80) set.
 Adapter unchained(int offset, bool lines_240) {
     Adapter a;
     a.set_mode_13h();
-    seq(a, 0x04, 0x06);
-    crtc(a, 0x14, 0x00);
-    crtc(a, 0x17, 0xE3);
+    test_support::unchain(a);
     crtc(a, 0x13, offset);
     if (lines_240) {
-        a.out8(0x3C2, 0xE3);
-        crtc(a, 0x11, 0x2C);  // protection off
-        for (auto [i, v] : {std::pair{0x06, 0x0D},
-                            {0x07, 0x3E},
-                            {0x09, 0x41},
-                            {0x10, 0xEA},
-                            {0x11, 0xAC},
-                            {0x12, 0xDF},
-                            {0x15, 0xE7},
-                            {0x16, 0x06}}) {
-            crtc(a, i, v);
-        }
+        test_support::timing_240(a);
     }
     return a;
 }
@@ -56,6 +40,10 @@ std::string field(const Adapter& a, const std::string& name) {
     return "(no " + name + ")";
 }
 
+// IBM VGA technical reference, register descriptions: Miscellaneous Output
+// (clock select, sync polarities and the vertical size they tell the
+// monitor), Memory Mode (chain-4), Offset, Underline Location, Mode Control,
+// Vertical Total and the Overflow bits; FreeVGA "CRT Controller Registers".
 TEST(InspectRegisters, NamedFieldsForTheModesTheProgramsSet) {
     Adapter mode13;
     mode13.set_mode_13h();
@@ -94,6 +82,10 @@ TEST(InspectRegisters, NamedFieldsForTheModesTheProgramsSet) {
     }
 }
 
+// FreeVGA "Sequencer Registers" (Map Mask, Clocking Mode's Screen Disable),
+// "Graphics Registers" (Data Rotate's logical operation, Bit Mask) and the
+// Line Compare's bits 8 and 9 in the Overflow and Maximum Scan Line
+// registers (FreeVGA "CRT Controller Registers").
 TEST(InspectRegisters, FieldsFollowWritesAndEveryBlockIsThere) {
     Adapter a = unchained(40, true);
     seq(a, 0x02, 0x05);
@@ -119,6 +111,10 @@ TEST(InspectRegisters, FieldsFollowWritesAndEveryBlockIsThere) {
     }
 }
 
+// FreeVGA "Accessing the VGA Registers": a data port writes the register
+// its index port selected (the graphics controller decodes index bits 0-3,
+// the attribute controller bits 0-4, bit 5 being Palette Address Source);
+// "DAC Operation": each colour written moves the write index on.
 TEST(InspectRegisters, WritesInTheLogNameTheirRegisters) {
     vga::FrameLog log;
     log.begin(0, 525);
@@ -144,6 +140,10 @@ TEST(InspectRegisters, WritesInTheLogNameTheirRegisters) {
     }
 }
 
+// The start address is latched at retrace start (FreeVGA, "Start Address");
+// the Offset gives the row's width and the Line Compare ends the start
+// address's rows, the next line coming from address 0 (FreeVGA, "CRT
+// Controller Registers").
 TEST(InspectArea, StartOffsetAndSplitGiveTheDisplayedRows) {
     struct Case {
         int offset;
@@ -176,6 +176,9 @@ TEST(InspectArea, StartOffsetAndSplitGiveTheDisplayedRows) {
     }
 }
 
+// IBM VGA technical reference: mode 13h runs 800 dots a line at 25.175 MHz
+// (31.469 kHz) and 449 lines a frame (70.086 Hz); Vertical Total 20Dh gives
+// 527 lines, 59.71 Hz.
 TEST(InspectTiming, RatesFromTheRegisters) {
     Adapter mode13;
     mode13.set_mode_13h();
@@ -190,6 +193,9 @@ TEST(InspectTiming, RatesFromTheRegisters) {
     EXPECT_NEAR(t240.frame_hz, 59.71, 0.01);
 }
 
+// FreeVGA "VGA Hardware" and "Sequencer Registers" (Memory Mode): unchained,
+// pixel x of a row is in plane x mod 4 at byte x / 4; chain-4, CPU byte n is
+// in plane n mod 4.
 TEST(InspectMemory, PixelsLieWhereTheProgramPutThem) {
     struct Case {
         bool chained;
@@ -224,6 +230,22 @@ TEST(InspectMemory, PixelsLieWhereTheProgramPutThem) {
     vga::plane_image(a, 2, 80, &plane, &height);
     EXPECT_EQ(height, 820);
     EXPECT_EQ(plane[240 * 80 + 10], 77);
+}
+
+// The beam's line, for the frame log: IBM VGA technical reference, mode 13h
+// timing (a line of 800 dots at 25.175 MHz, 449 lines a frame). The frame
+// the beam is in may be frames past the last display end handled.
+TEST(InspectBeam, TheLineComesFromTheTimeIntoTheFrame) {
+    Adapter a;
+    a.set_mode_13h();
+    const vga::Timing& t = a.timing();
+    const std::int64_t frame0 = a.beam_frame_start_ps();
+    a.advance_to(frame0 + 100 * t.line_ps + t.line_ps / 2);
+    EXPECT_EQ(a.beam_line(), 100);
+    EXPECT_EQ(a.beam_frame_start_ps(), frame0);
+    a.advance_to(frame0 + 2 * t.frame_ps() + 5 * t.line_ps + 1);
+    EXPECT_EQ(a.beam_line(), 5);
+    EXPECT_EQ(a.beam_frame_start_ps(), frame0 + 2 * t.frame_ps());
 }
 
 }  // namespace

@@ -10,19 +10,16 @@
 #include <initializer_list>
 #include <utility>
 
+#include "tests/support/vga_registers.hpp"
 #include "vga/adapter.hpp"
 
 namespace {
 
+using test_support::gr;
+using test_support::seq;
 using vga::Adapter;
 using Bytes = std::array<std::uint8_t, 4>;
 
-void gr(Adapter& a, int index, int value) {
-    a.out16(0x3CE, static_cast<std::uint16_t>(value << 8 | index));
-}
-void seq(Adapter& a, int index, int value) {
-    a.out16(0x3C4, static_cast<std::uint16_t>(value << 8 | index));
-}
 // Mode 13h's registers, then memory mode 06h: planar, no odd/even.
 Adapter unchained() {
     Adapter a;

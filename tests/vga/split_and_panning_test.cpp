@@ -9,23 +9,15 @@
 #include <initializer_list>
 #include <utility>
 
+#include "tests/support/vga_registers.hpp"
 #include "vga/adapter.hpp"
 
 namespace {
 
+using test_support::attribute;
+using test_support::crtc;
+using test_support::seq;
 using vga::Adapter;
-
-void crtc(Adapter& a, int index, int value) {
-    a.out16(0x3D4, static_cast<std::uint16_t>(value << 8 | index));
-}
-void seq(Adapter& a, int index, int value) {
-    a.out16(0x3C4, static_cast<std::uint16_t>(value << 8 | index));
-}
-void attribute(Adapter& a, int index, int value) {
-    (void)a.in8(0x3DA);
-    a.out8(0x3C0, static_cast<std::uint8_t>(index | 0x20));
-    a.out8(0x3C0, static_cast<std::uint8_t>(value));
-}
 
 // A byte that names its plane and offset, so every pixel says where it came from.
 std::uint8_t marker(unsigned plane, std::uint32_t offset) {
@@ -42,9 +34,7 @@ constexpr std::uint32_t start = 10 * 80;
 Adapter mode_x() {
     Adapter a;
     a.set_mode_13h();
-    seq(a, 0x04, 0x06);
-    crtc(a, 0x14, 0x00);
-    crtc(a, 0x17, 0xE3);
+    test_support::unchain(a);
     for (unsigned p = 0; p < 4; ++p) {
         seq(a, 0x02, 1 << p);
         for (std::uint32_t o = 0; o < 0x10000; ++o) {

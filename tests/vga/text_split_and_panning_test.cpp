@@ -6,20 +6,15 @@
 // and none for 8) and the IBM VGA technical reference.
 #include <gtest/gtest.h>
 
+#include "tests/support/vga_registers.hpp"
 #include "vga/adapter.hpp"
 
 namespace {
 
+using test_support::attribute;
+using test_support::crtc;
 using vga::Adapter;
 
-void crtc(Adapter& a, int index, int value) {
-    a.out16(0x3D4, static_cast<std::uint16_t>(value << 8 | index));
-}
-void attribute(Adapter& a, int index, int value) {
-    (void)a.in8(0x3DA);
-    a.out8(0x3C0, static_cast<std::uint8_t>(index | 0x20));
-    a.out8(0x3C0, static_cast<std::uint8_t>(value));
-}
 void start_at(Adapter& a, std::uint32_t counter) {
     crtc(a, 0x0C, static_cast<int>(counter >> 8));
     crtc(a, 0x0D, static_cast<int>(counter & 0xFF));

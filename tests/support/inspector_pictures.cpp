@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "display/display.hpp"
@@ -49,6 +50,12 @@ std::vector<vga::Frame> run_with_inspector(int (*main_routine)(), const std::str
         }
     }
     return graphics;
+}
+
+std::string numbered_png(const std::string& dir, std::size_t number) {
+    char name[32];  // room for any size_t
+    std::snprintf(name, sizeof name, "/%06zu.png", number);
+    return dir + name;
 }
 
 bool read_rgb_png(const std::string& path, RgbPicture* picture, std::string* error) {

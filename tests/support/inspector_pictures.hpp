@@ -23,6 +23,9 @@ struct RgbPicture {
     std::vector<std::uint8_t> rgb;
 };
 bool read_rgb_png(const std::string& path, RgbPicture* picture, std::string* error);
+// The numbered picture a frames folder holds for frame `number` (from 1):
+// DIR/000001.png ...
+std::string numbered_png(const std::string& dir, std::size_t number);
 
 // The smallest box holding every pixel of exactly this colour inside the
 // rectangle; found is false when there is none.

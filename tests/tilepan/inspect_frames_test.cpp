@@ -30,12 +30,11 @@ TEST(InspectFrames, TheViewOutlineGlidesWithTheStartAddress) {
     int left = -1;  // the view at start address 0: the virtual screen's left edge
     int moved = 0;
     for (std::size_t i = 0; i < 30; ++i) {
-        char name[32];  // room for any size_t
-        std::snprintf(name, sizeof name, "%06zu.png", i + 1);
+        const std::string name = test_support::numbered_png(dir.string(), i + 1);
         SCOPED_TRACE(name);
         test_support::RgbPicture picture;
         std::string error;
-        ASSERT_TRUE(test_support::read_rgb_png((dir / name).string(), &picture, &error)) << error;
+        ASSERT_TRUE(test_support::read_rgb_png(name, &picture, &error)) << error;
         const test_support::Box shown =
             test_support::find_colour(picture, m.x, m.y, m.w, m.h, 255, 255, 0);
         ASSERT_TRUE(shown.found);

@@ -44,12 +44,11 @@ TEST(InspectFrames, OutlinesFollowTheStartAddressAndTheDrawnPage) {
     }
     ASSERT_LT(first_flip, frames.size());
     for (std::size_t i = first_flip; i < frames.size(); ++i) {
-        char name[32];  // room for any size_t
-        std::snprintf(name, sizeof name, "%06zu.png", i + 1);
+        const std::string name = test_support::numbered_png(dir.string(), i + 1);
         SCOPED_TRACE(name);
         test_support::RgbPicture picture;
         std::string error;
-        ASSERT_TRUE(test_support::read_rgb_png((dir / name).string(), &picture, &error)) << error;
+        ASSERT_TRUE(test_support::read_rgb_png(name, &picture, &error)) << error;
         ASSERT_EQ(picture.width, host::inspector_width);
         ASSERT_EQ(picture.height, host::inspector_height);
         const Box shown = test_support::find_colour(picture, m.x, m.y, m.w, m.h, 255, 255, 0);

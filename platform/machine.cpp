@@ -59,8 +59,7 @@ bool Machine::open_outputs(std::string* error) {
     if (!outputs_.open(config_.outputs, config_.output_scale, error)) {
         return false;
     }
-    tracing_ = call_trace_ || outputs_.trace();
-    watching_ = tracing_ || inspecting_;
+    update_watching();
     return true;
 }
 

@@ -148,8 +148,7 @@ public:
     // Tests and tools: every port-library call, in order.
     void set_call_trace(std::vector<PortCall>* sink) {
         call_trace_ = sink;
-        tracing_ = call_trace_ || outputs_.trace();
-        watching_ = tracing_ || inspecting_;
+        update_watching();
     }
     std::uint64_t displayed_frames() const { return displayed_frames_; }
     // The program polled the keyboard: one loop frame.
@@ -192,6 +191,11 @@ private:
         text_dirty_ = true;
     }
     void record(const PortCall& call);
+    // tracing_ and watching_ from what traces and whether an inspector looks.
+    void update_watching() {
+        tracing_ = call_trace_ || outputs_.trace();
+        watching_ = tracing_ || inspecting_;
+    }
     // A port write seen by the trace, the inspector's log or both.
     void note_out(const PortCall& call);
     // The inspector's log of the beam frame now passing, and the one before

@@ -42,7 +42,7 @@ bool Machine::finish(bool interrupted, std::string* error) {
         told_later_ +=
             config_.program_name + ": " + host::recording_saved_text(key_recording_->kept()) + "\n";
     }
-    tracing_ = call_trace_ != nullptr;
+    update_watching();  // the trace output has ended
     host_->shutdown();
     std::string console_error;
     if (!console_.finish(hung_up_, &console_error) && ok) {
@@ -83,7 +83,7 @@ void Machine::fail_run(const std::string& error) {
     if (!finished_) {
         finished_ = true;
         outputs_.abort();
-        tracing_ = call_trace_ != nullptr;
+        update_watching();  // the trace output has ended
         host_->shutdown();
     }
     std::fprintf(stderr, "%s: %s\n", config_.program_name.c_str(), error.c_str());

@@ -9,7 +9,7 @@ namespace platform {
 
 void Machine::update_inspecting() {
     inspecting_ = host_->inspecting() || outputs_.wants_inspection();
-    watching_ = tracing_ || inspecting_;
+    update_watching();
 }
 
 vga::FrameLog& Machine::frame_log() {

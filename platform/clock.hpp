@@ -97,12 +97,18 @@ public:
     // Any other access ends a run of status reads.
     void other_access() { last_access_was_status_ = false; }
 
-    // A paused machine: the real clock's origin moves on by the time paused,
-    // so the beam resumes where it stopped.
-    void hold_for(std::chrono::steady_clock::duration paused);
+    // The real clock's origin moves on by `d`: the beam is that much behind
+    // the wall clock from now on.
+    void hold_for(std::chrono::steady_clock::duration d);
+    // A paused machine, or one waiting for its outputs: the real clock stands
+    // still from hold() to the matching release(), so the beam resumes where
+    // it stopped, at the speed set by then. Holds nest.
+    void hold();
+    void release();
     // Slow motion (real clock): the beam, and with it the program, runs
-    // `factor` times slower than the wall clock; 1 is full speed. The
-    // virtual clock runs free whatever the factor.
+    // `factor` times slower than the wall clock; 1 is full speed. A change
+    // takes effect from where the beam is, held or running. The virtual
+    // clock runs free whatever the factor.
     void set_slow_factor(int factor);
     int slow_factor() const { return slow_; }
 
@@ -116,6 +122,8 @@ private:
     std::chrono::steady_clock::time_point wall_origin_;
     std::int64_t wall_base_ps_ = 0;  // the beam's time at wall_origin_
     int slow_ = 1;
+    int holds_ = 0;                // hold() calls not yet released
+    std::int64_t held_at_ps_ = 0;  // the real clock's time while held
     std::int64_t virtual_ps_ = 0;
     std::int64_t unread_ps_ = 0;  // real: bus time charged since the wall clock was read
     bool last_access_was_status_ = false;

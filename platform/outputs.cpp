@@ -246,10 +246,7 @@ bool InspectFramesSink::inspection(const host::Inspection& inspection, std::stri
 
 void FramesDirSink::abort() {
     writing_.discard();
-    for (const std::string& name : written_) {
-        ::unlinkat(dir_fd_, name.c_str(), 0);
-    }
-    if (made_dir_) {
+    if (made_dir_ && written_.empty()) {
         ::rmdir(dir_.c_str());
     }
 }
@@ -381,8 +378,9 @@ bool TraceSink::reader_gone() const {
            (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-bool TraceSink::frame(const vga::Frame&, std::string* error) {
-    // Write errors show up once the buffer is flushed; look once a frame.
+bool TraceSink::lines(const std::string& text, std::string* error) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    // Write errors show up once the buffer is flushed; look each time.
     if (std::ferror(file_) && !reader_gone()) {
         *error = "cannot write I/O trace " + path_ + ": " + describe_errno(errno);
         return false;

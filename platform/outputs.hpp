@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gif_recorder.hpp"
@@ -31,12 +32,15 @@ public:
     // Whether it draws the inspector, and a displayed frame's inspection.
     virtual bool inspects() const { return false; }
     virtual bool inspection(const host::Inspection&, std::string*) { return true; }
+    // The I/O trace's lines written since the last call (text, one a line).
+    virtual bool lines(const std::string&, std::string*) { return true; }
     // Whether it takes the text screen's frames too, or starts at graphics.
     virtual bool takes_text() const { return true; }
     // Ends well: the complete output in place. False, with *error, if it can't.
     virtual bool finish(std::int64_t end_time_ps, std::string* error) = 0;
-    // Ends badly: removes whatever was written. Only unlink, rmdir and close,
-    // on data that is already there: this also runs in a signal handler.
+    // Ends badly: removes what is not complete (a file not yet finished, the
+    // frame being written), never what is. Only unlink, rmdir and close, on
+    // data that is already there: this also runs in a signal handler.
     virtual void abort() = 0;
     // What a finished output holds, for the line after an interruption
     // ("run.gif (212 frames)"); empty when it holds nothing.
@@ -84,6 +88,8 @@ private:
 class VideoSink final : public Sink {
 public:
     bool open(const std::string& path, std::string* error) override;
+    // Another run is writing that file now: open failed for that reason.
+    bool busy() const { return encoder_.busy(); }
     bool frame(const vga::Frame& frame, std::string* error) override;
     bool takes_text() const override { return false; }  // a recording is of the demo
     bool finish(std::int64_t end_time_ps, std::string* error) override;
@@ -105,7 +111,8 @@ private:
 };
 
 // Every displayed frame as DIR/000001.png ... (--frames-dir). Each file
-// appears whole; an abort removes them all, and the folder if this run made it.
+// appears whole, and stays: an abort removes only the frame being written,
+// and the folder if this run made it and it holds no frame.
 // The run holds the folder (flock on it) until it ends: a second run writing
 // frames there is refused rather than mixed in.
 class FramesDirSink : public Sink {
@@ -175,15 +182,20 @@ private:
 // under a temporary name and moved into place (host::OutputFile); standard
 // output ("-"), a descriptor named as /dev/stdout, /dev/stderr or /dev/fd/N,
 // a device or a pipe is written directly.
+//
+// Lines are gathered on the program's thread (line) and written by the
+// outputs' writer with the next frame (take_lines, then lines).
 class TraceSink final : public Sink {
 public:
     ~TraceSink() override;
     bool open(const std::string& path, std::string* error) override;
     void line(const std::string& text) {
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
+        pending_ += text;
+        pending_ += '\n';
     }
-    bool frame(const vga::Frame&, std::string* error) override;
+    bool has_lines() const { return !pending_.empty(); }
+    std::string take_lines() { return std::exchange(pending_, {}); }
+    bool lines(const std::string& text, std::string* error) override;
     bool finish(std::int64_t, std::string* error) override;
     void abort() override;
     std::string kept() const override;
@@ -197,6 +209,7 @@ private:
     bool direct_ = false;     // written straight into a descriptor, device or pipe
     std::FILE* file_ = nullptr;
     bool finished_ = false;
+    std::string pending_;  // the program's thread's: lines not yet handed over
 };
 
 }  // namespace platform

@@ -47,6 +47,8 @@ public:
     // Drains the encoder, writes the container's index and moves the file into place. A
     // recording with no frame is not a video: close() removes it and says so.
     bool close(std::string* error);
+    // Drops what was encoded, the file emptied, for begin() again at another size or rate.
+    bool restart(std::string* error);
     // Removes the partial file (after a failure).
     void abandon();
     // Removes the partial file only: unlinkat and close, for a signal handler.

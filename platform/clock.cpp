@@ -149,6 +149,16 @@ void Clock::hold_for(std::chrono::steady_clock::duration d) {
     wall_origin_ += d;
 }
 
+// The beam falls behind the wall clock by `beam_ps` of its time for good.
+void Clock::slip(std::int64_t beam_ps) {
+    slipped_ps_ += beam_ps;
+    if (holds_ > 0) {
+        held_at_ps_ -= beam_ps;
+    } else {
+        wall_base_ps_ -= beam_ps;
+    }
+}
+
 void Clock::hold() {
     if (holds_ == 0) {
         held_at_ps_ = wall_ps();

@@ -157,12 +157,17 @@ void Machine::print_stats() {
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const double cpu_s = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
-    // The real clock held back while the outputs caught up (time_slip.hpp).
+    // The real clock held back while the outputs caught up (time_slip.hpp),
+    // and slipped when the host gave the program no turn (clock.hpp).
     std::string held;
+    char words[80];
     if (const double s = std::chrono::duration<double>(slip_.total()).count(); s > 0) {
-        char words[80];
         std::snprintf(words, sizeof words, ", held %.2f s for the outputs", s);
-        held = words;
+        held += words;
+    }
+    if (const double s = static_cast<double>(clock_.slipped_ps()) / 1e12; s > 0) {
+        std::snprintf(words, sizeof words, ", slipped %.2f s while the host was busy", s);
+        held += words;
     }
     std::fprintf(stderr,
                  "%s: %llu loop frames, %llu displayed, %llu presented, %llu dropped, %.3f Hz, "

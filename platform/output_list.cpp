@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "host/host_keys.hpp"
@@ -14,9 +15,13 @@ namespace platform {
 namespace {
 
 // Frames and inspections handed over and not yet written, the one being
-// written included. Enough to keep the writer busy while the program runs
-// on; few enough that finishing them after a stop takes no time to speak of.
-constexpr std::size_t queue_frames = 4;
+// written included: enough to keep the writer busy while the program runs
+// on, few enough that what is queued when the run stops is written in about
+// `queue_time` (a frame of mkv at --output-scale 8 takes a few hundred
+// milliseconds): between two and four.
+constexpr std::size_t most_queued = 4;
+constexpr std::size_t least_queued = 2;
+constexpr std::int64_t queue_time_ns = 300'000'000;
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
@@ -115,14 +120,22 @@ void OutputList::start_writer() {
 
 // ---- the program's thread ------------------------------------------------------
 
+std::size_t OutputList::room() const {
+    const std::int64_t each = job_ns_.load(std::memory_order_relaxed);
+    if (each <= 0) {
+        return most_queued;
+    }
+    return std::clamp(static_cast<std::size_t>(queue_time_ns / each), least_queued, most_queued);
+}
+
 bool OutputList::has_room() const {
     std::lock_guard lock(mutex_);
-    return queued_ < queue_frames || done_;
+    return queued_ < room() || done_;
 }
 
 void OutputList::wait_for_room(std::chrono::nanoseconds timeout) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [this] { return queued_ < queue_frames || done_; });
+    changed_.wait_for(lock, timeout, [this] { return queued_ < room() || done_; });
 }
 
 void OutputList::push(Job job) {
@@ -198,20 +211,19 @@ std::vector<OutputNotice> OutputList::take_notices() {
 }
 
 void OutputList::begin_finish(std::int64_t end_time_ps, bool interrupted) {
-    if (ended_) {
-        return;
+    if (!ended_) {
+        flush_trace();
+        Job job;
+        job.kind = Job::Kind::finish;
+        job.end_time_ps = end_time_ps;
+        job.interrupted = interrupted;
+        push(std::move(job));
+        ended_ = true;
+        trace_ = nullptr;
     }
-    flush_trace();
-    Job job;
-    job.kind = Job::Kind::finish;
-    job.end_time_ps = end_time_ps;
-    job.interrupted = interrupted;
-    push(std::move(job));
-    ended_ = true;
-    trace_ = nullptr;
     if (!writer_.joinable()) {
         std::lock_guard lock(mutex_);
-        done_ = true;  // nothing was opened
+        done_ = true;  // nothing was opened, or the writer is done and gone
     }
 }
 
@@ -307,7 +319,18 @@ void OutputList::write_all() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
+        const auto began = std::chrono::steady_clock::now();
         run(job);
+        const bool counted =
+            (job.kind == Job::Kind::frame && job.has_frame) || job.kind == Job::Kind::inspection;
+        if (counted) {
+            // How long a frame takes the outputs, smoothed over the last few.
+            const std::int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now() - began)
+                                          .count();
+            const std::int64_t was = job_ns_.load(std::memory_order_relaxed);
+            job_ns_.store(was == 0 ? took : was - was / 8 + took / 8, std::memory_order_relaxed);
+        }
         const bool last = job.kind == Job::Kind::finish || giving_up();
         if (giving_up()) {
             // A second stop request: what is not complete now never will be.
@@ -320,8 +343,7 @@ void OutputList::write_all() {
         }
         {
             std::lock_guard lock(mutex_);
-            if ((job.kind == Job::Kind::frame && job.has_frame) ||
-                job.kind == Job::Kind::inspection) {
+            if (counted) {
                 --queued_;
             }
             done_ = last;

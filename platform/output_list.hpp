@@ -144,6 +144,7 @@ private:
         bool interrupted = false;
     };
 
+    std::size_t room() const;  // how many may be queued
     Node* append(std::unique_ptr<Sink> sink, bool pictures, bool from_key);
     void push(Job job);
     void start_writer();
@@ -185,6 +186,7 @@ private:
     bool done_ = false;       // the writer has ended
     std::vector<OutputNotice> notices_;
     std::atomic<bool> give_up_{false};
+    std::atomic<std::int64_t> job_ns_{0};  // the writer's time for a frame, smoothed
 
     host::OutputPicture picture_;  // the writer's: each frame scaled once for every output
     std::thread writer_;

@@ -18,9 +18,9 @@ namespace {
 // written included: enough to keep the writer busy while the program runs
 // on, few enough that what is queued when the run stops is written in about
 // `queue_time` (a frame of mkv at --output-scale 8 takes a few hundred
-// milliseconds): between two and four.
+// milliseconds): between one and four.
 constexpr std::size_t most_queued = 4;
-constexpr std::size_t least_queued = 2;
+constexpr std::size_t least_queued = 1;
 constexpr std::int64_t queue_time_ns = 300'000'000;
 
 std::string joined(const std::vector<std::string>& parts) {

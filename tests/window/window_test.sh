@@ -335,7 +335,7 @@ escape_limit_ms=${escape_limit_ms:-1000}
 start --scale 1 --record "$work/big.mkv" --output-scale 8 --stats
 wait_for "$work/out" "Any Key"
 key x
-sleep 3
+sleep 4  # past the encoder's start, which takes a few frames' time of its own
 key Escape
 check "a slow recording: Escape ends the run within ${escape_limit_ms} ms (took $took_ms ms)" \
     ends_within "$escape_limit_ms"

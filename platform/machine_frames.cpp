@@ -123,8 +123,10 @@ void Machine::wait_for_outputs() {
     const auto held_at = std::chrono::steady_clock::now();
     clock_.hold();
     while (!outputs_.has_room()) {
-        check_stop();
-        take_events(host_->pump());
+        if (!finished_) {  // while the run ends, only the outputs are waited for
+            check_stop();
+            take_events(host_->pump());
+        }
         tell_output_notices();
         outputs_.wait_for_room(std::chrono::milliseconds(5));
     }

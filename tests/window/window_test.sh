@@ -316,13 +316,13 @@ start_x_server
 
 # stats_of FILE: "loops displayed" from a --stats line.
 stats_of() { sed -nE 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed.*/\1 \2/p' "$1"; }
-# A run stopped (Escape) within LIMIT ms: ends_within LIMIT; sets took_ms.
-ends_within() {
-    local since=$(date +%s%N)
+# How long the run takes to end from now (after Escape): sets took_ms and status.
+time_the_end() {
+    local since
+    since=$(date +%s%N)
     while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - since < 20000000000)); do sleep 0.02; done
     took_ms=$((($(date +%s%N) - since) / 1000000))
     finish
-    test "$took_ms" -lt "$1"
 }
 # A sanitizer build scales each picture eight times over far more slowly.
 escape_limit_ms=${VGA_SANITIZED:+4000}
@@ -337,8 +337,9 @@ wait_for "$work/out" "Any Key"
 key x
 sleep 4  # past the encoder's start, which takes a few frames' time of its own
 key Escape
+time_the_end
 check "a slow recording: Escape ends the run within ${escape_limit_ms} ms (took $took_ms ms)" \
-    ends_within "$escape_limit_ms"
+    test "$took_ms" -lt "$escape_limit_ms"
 check "a slow recording: exit 0 (got $status)" test "$status" = 0
 read -r loops displayed < <(stats_of "$work/err")
 video_frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
@@ -375,8 +376,9 @@ sleep 0.3
 key Pause
 sleep 1
 key Escape
+time_the_end
 check "speed changed while paused: Escape ends the run within ${escape_limit_ms} ms (took $took_ms ms)" \
-    ends_within "$escape_limit_ms"
+    test "$took_ms" -lt "$escape_limit_ms"
 read -r loops displayed < <(stats_of "$work/err")
 check "speed changed while paused: loop and displayed frames one for one ($loops, $displayed)" \
     test $((${loops:-0} + 4)) -ge "${displayed:-0}" -a "${loops:-0}" -le $((${displayed:-0} + 1))

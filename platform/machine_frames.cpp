@@ -118,6 +118,7 @@ void Machine::hand_on_frame(bool graphics) {
 // loop frame per displayed frame, and a recording loses none.
 void Machine::wait_for_outputs() {
     if (outputs_.has_room()) {
+        key_may_pass_ = true;
         return;
     }
     const auto held_at = std::chrono::steady_clock::now();
@@ -125,7 +126,15 @@ void Machine::wait_for_outputs() {
     while (!outputs_.has_room()) {
         if (!finished_) {  // while the run ends, only the outputs are waited for
             check_stop();
-            take_events(host_->pump());
+            host::Events events = host_->pump();
+            const bool keys = !events.keys.empty();
+            take_events(std::move(events));
+            // A key typed now goes to the program at once (it may be Escape):
+            // the queue may take one frame more for it, once until it has room.
+            if (keys && key_may_pass_) {
+                key_may_pass_ = false;
+                break;
+            }
         }
         tell_output_notices();
         outputs_.wait_for_room(std::chrono::milliseconds(5));

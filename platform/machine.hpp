@@ -263,6 +263,7 @@ private:
     std::string told_later_;  // lines for standard error once the host gives the terminal back
     const Sink* key_recording_ = nullptr;  // the video the recording key started, in outputs_
     TimeSlip slip_;                        // the real clock held back for the outputs
+    bool key_may_pass_ = true;             // a key lets the program past full outputs once
     // The text screen can only change when something is written to the
     // adapter, or when the blink counter moves a phase: otherwise the window
     // is not sent the same picture again.

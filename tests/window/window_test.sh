@@ -210,6 +210,19 @@ check "a signal during a recording keeps it (got $status)" test "$status" = $((1
 check "that video plays too" plays "$work/shots/$name-0004.mp4"
 check "no partial file is left in the screenshot folder" \
     bash -c "! compgen -G '$work/shots/.*partial' >/dev/null"
+# Killed mid-way (no chance to finish), a key's recording leaves nothing at
+# its number: it is written under its hidden name until it is finished.
+start --scale 1 --screenshot-dir "$work/shots"
+wait_for "$work/out" "Any Key"
+key x
+sleep 0.5
+key shift+F12
+wait_for "$work/err" "recording to $work/shots/$name-0005.mp4"
+sleep 1
+kill -KILL "$pid"
+finish
+check "a recording killed mid-way leaves nothing at its number" test ! -e "$work/shots/$name-0005.mp4"
+rm -f "$work/shots/".*partial
 
 # The settings file's scale gives the window's size, and the command line's wins.
 mkdir -p "$work/config/warpfield-tilepan"

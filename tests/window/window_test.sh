@@ -351,10 +351,14 @@ key x
 sleep 4  # past the encoder's start, which takes a few frames' time of its own
 key Escape
 time_the_end
-check "a slow recording: Escape ends the run within ${escape_limit_ms} ms (took $took_ms ms)" \
-    test "$took_ms" -lt "$escape_limit_ms"
 check "a slow recording: exit 0 (got $status)" test "$status" = 0
 read -r loops displayed < <(stats_of "$work/err")
+# Within a second; on a machine so busy that three of the recording's frames
+# take longer (their mean interval, from --stats), within those three.
+pace_ms=$(sed -nE 's/.*present interval mean ([0-9]+)\.[0-9]+ ms.*/\1/p' "$work/err")
+limit_ms=$((3 * ${pace_ms:-0} > escape_limit_ms ? 3 * ${pace_ms:-0} : escape_limit_ms))
+check "a slow recording: Escape ends the run within $limit_ms ms (took $took_ms ms)" \
+    test "$took_ms" -lt "$limit_ms"
 video_frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
     -of csv=p=0 "$work/big.mkv" 2>/dev/null)
 echo "slow recording: $loops loop frames, $displayed displayed, $video_frames in the video, Escape took $took_ms ms"

@@ -126,12 +126,11 @@ void Machine::wait_for_outputs() {
     while (!outputs_.has_room()) {
         if (!finished_) {  // while the run ends, only the outputs are waited for
             check_stop();
-            host::Events events = host_->pump();
-            const bool keys = !events.keys.empty();
-            take_events(std::move(events));
-            // A key typed now goes to the program at once (it may be Escape):
-            // the queue may take one frame more for it, once until it has room.
-            if (keys && key_may_pass_) {
+            take_events(host_->pump());
+            // A key waiting for the program goes to it at once (it may be
+            // Escape): the queue may take one frame more for it, once until
+            // it has room again.
+            if (key_may_pass_ && !keys_.keyboard().waiting().empty()) {
                 key_may_pass_ = false;
                 break;
             }

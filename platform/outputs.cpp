@@ -83,26 +83,52 @@ bool VideoSink::open(const std::string& path, std::string* error) {
     return encoder_.open(path, error);
 }
 
+namespace {
+
+constexpr std::int64_t second_ps = 1'000'000'000'000;
+// Frames of one shape in a row after which a program's mode is taken as set.
+constexpr std::size_t settled_frames = 5;
+
+bool same_shape(const vga::Frame& a, const vga::Frame& b) {
+    return a.width == b.width && a.height == b.height && a.dot_clock_hz == b.dot_clock_hz &&
+           a.frame_dots == b.frame_dots;
+}
+
+}  // namespace
+
 bool VideoSink::frame(const vga::Frame& frame, std::string* error) {
-    constexpr std::int64_t second_ps = 1'000'000'000'000;
     if (!started_) {
+        // Held until the mode has settled (or for a second at most): an
+        // encoder started at a size or rate the program leaves at once would
+        // cost as much as the recording's first second again.
         first_second_.push_back(frame);
-        return start(frame, error) && encode(frame, error);
+        const std::size_t n = first_second_.size();
+        bool settled = n >= settled_frames;
+        for (std::size_t i = n - std::min(n, settled_frames); settled && i + 1 < n; ++i) {
+            settled = same_shape(first_second_[i], frame);
+        }
+        if (!settled && frame.time_ps - first_second_.front().time_ps < second_ps) {
+            return true;
+        }
+        return start_with_held(error);
     }
-    const vga::Frame& first = first_second_.empty() ? frame : first_second_.front();
-    if (first_second_.empty() || frame.time_ps - first.time_ps >= second_ps) {
+    if (first_second_.empty() || frame.time_ps - first_second_.front().time_ps >= second_ps) {
         first_second_.clear();
         first_second_.shrink_to_fit();
         return encode(frame, error);
     }
-    const vga::Frame& shape = first_second_.back();
+    const bool same = same_shape(frame, first_second_.back());
     first_second_.push_back(frame);
-    if (frame.width == shape.width && frame.height == shape.height &&
-        frame.dot_clock_hz == shape.dot_clock_hz && frame.frame_dots == shape.frame_dots) {
+    if (same) {
         return encode(frame, error);
     }
-    // The program has set its mode up: the video again, at this frame's shape.
-    if (!encoder_.restart(error) || !start(frame, error)) {
+    // The program has set its mode again: the video again, at this frame's shape.
+    return encoder_.restart(error) && start_with_held(error);
+}
+
+// The video at the newest frame's shape, with every frame held so far.
+bool VideoSink::start_with_held(std::string* error) {
+    if (!start(first_second_.back(), error)) {
         return false;
     }
     for (const vga::Frame& f : first_second_) {
@@ -129,6 +155,9 @@ bool VideoSink::encode(const vga::Frame& frame, std::string* error) {
 }
 
 bool VideoSink::finish(std::int64_t, std::string* error) {
+    if (!started_ && !first_second_.empty() && !start_with_held(error)) {
+        return false;
+    }
     finished_ = encoder_.close(error);
     return finished_;
 }

@@ -82,10 +82,11 @@ private:
 
 // A video file (--record NAME.mp4, .webm or .mkv): one video frame for every displayed
 // graphics frame, at the rate the registers give. A program sets its mode up over its first
-// frames (warpfield shows three blank frames of mode 13h before its 320x240 timing): the video
-// starts at the first frame's size and rate, and a frame of another size or rate within the
-// first second starts it again at that one, with the frames so far; frames of another size
-// after that are scaled to it, and each frame is one frame of the video's rate.
+// frames (warpfield shows three blank frames of mode 13h before its 320x240 timing): the first
+// frames are held until five in a row have one size and rate (a second at most), and the video
+// starts at that one; a frame of another size or rate within the first second starts it again
+// at that one, with the frames so far; frames of another size after that are scaled to it, and
+// each frame is one frame of the video's rate.
 class VideoSink final : public Sink {
 public:
     bool open(const std::string& path, std::string* error) override;
@@ -96,11 +97,12 @@ public:
     bool finish(std::int64_t end_time_ps, std::string* error) override;
     void abort() override;
     std::string kept() const override;
-    bool empty() const override { return encoder_.frames_written() == 0; }
+    bool empty() const override { return first_second_.empty() && encoder_.frames_written() == 0; }
     const std::string& path() const override { return path_; }
 
 private:
     bool start(const vga::Frame& shape, std::string* error);
+    bool start_with_held(std::string* error);
     bool encode(const vga::Frame& frame, std::string* error);
 
     host::VideoEncoder encoder_;

@@ -173,9 +173,9 @@ struct HostOptions {
     bool inspect = false;  // open the inspector's window with the picture's
     // Called on the program's thread (inside present, pump, wait or
     // shutdown) when the display has gone away for good, just before the host
-    // says so in one line and ends the process with status 1: leave no
-    // partial file behind. The window's own thread only reports the loss, so
-    // nothing else writes an output meanwhile.
+    // says so in one line and ends the process with status 1: finish the
+    // outputs and name what they kept. The window's own thread only reports
+    // the loss.
     void (*display_lost)() = nullptr;
     TerminalColours colours = TerminalColours::automatic;  // the terminal's colours
     TerminalPixels pixels = TerminalPixels::automatic;     // the terminal's picture kind

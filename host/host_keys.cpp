@@ -1,6 +1,7 @@
 // The hosts' own keys and the words shown for them.
 #include "host/host_keys.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "host/word_wrap.hpp"
@@ -117,6 +118,12 @@ std::string speed_text(int slow_factor) {
     }
     return "1/" + std::to_string(slow_factor) + " speed (" +
            std::string(host_key_help(HostAction::slow).window_keys) + " changes it)";
+}
+
+std::string behind_text(double speed) {
+    char words[64];
+    std::snprintf(words, sizeof words, "recording is behind: %.1fx speed", speed);
+    return words;
 }
 
 }  // namespace host

@@ -61,5 +61,7 @@ std::string recording_saved_text(std::string_view kept);
 std::string fullscreen_text();
 // The slow motion, as the window shows it when it changes: "1/4 speed (F4 changes it)".
 std::string speed_text(int slow_factor);
+// The outputs held the machine back: "recording is behind: 0.6x speed".
+std::string behind_text(double speed);
 
 }  // namespace host

@@ -323,6 +323,16 @@ bool VideoEncoder::close(std::string* error) {
     return true;
 }
 
+bool VideoEncoder::restart(std::string* error) {
+    impl_.reset();
+    frames_ = 0;
+    if (::ftruncate(file_.fd(), 0) != 0 || ::lseek(file_.fd(), 0, SEEK_SET) != 0) {
+        *error = "cannot write recording " + path_ + ": " + why_cannot_write(errno);
+        return false;
+    }
+    return true;
+}
+
 void VideoEncoder::abandon() {
     impl_.reset();
     file_.discard();

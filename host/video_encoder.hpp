@@ -35,6 +35,8 @@ public:
 
     // Makes and locks the temporary file beside path (OutputFile); close() moves it into place.
     bool open(const std::string& path, std::string* error);
+    // The temporary file is another run's: open failed for that reason.
+    bool busy() const { return file_.busy(); }
     // Fixes the video's size and rate, rate_numerator / rate_denominator frames a second (the
     // dot clock over a frame's dots), before the first frame.
     bool begin(int width, int height, std::int64_t rate_numerator, std::int64_t rate_denominator,
@@ -45,6 +47,8 @@ public:
     // Drains the encoder, writes the container's index and moves the file into place. A
     // recording with no frame is not a video: close() removes it and says so.
     bool close(std::string* error);
+    // Drops what was encoded, the file emptied, for begin() again at another size or rate.
+    bool restart(std::string* error);
     // Removes the partial file (after a failure).
     void abandon();
     // Removes the partial file only: unlinkat and close, for a signal handler.

@@ -28,6 +28,9 @@ Clock::Clock(vga::Adapter& adapter, bool virtual_time, Waiting& waiting)
 // In slow motion the beam moves 1/slow_ as fast as the wall clock, from
 // where it was when the speed last changed.
 std::int64_t Clock::wall_ps() const {
+    if (holds_ > 0) {
+        return held_at_ps_;
+    }
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now() - wall_origin_)
                         .count();
@@ -35,6 +38,10 @@ std::int64_t Clock::wall_ps() const {
 }
 
 void Clock::set_slow_factor(int factor) {
+    if (holds_ > 0) {
+        slow_ = std::max(factor, 1);  // release() starts from the held time at this speed
+        return;
+    }
     const std::int64_t at = wall_ps();
     wall_origin_ = std::chrono::steady_clock::now();
     wall_base_ps_ = at;
@@ -138,8 +145,33 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
     }
 }
 
-void Clock::hold_for(std::chrono::steady_clock::duration paused) {
-    wall_origin_ += paused;
+void Clock::hold_for(std::chrono::steady_clock::duration d) {
+    wall_origin_ += d;
+}
+
+// The beam falls behind the wall clock by `beam_ps` of its time for good.
+void Clock::slip(std::int64_t beam_ps) {
+    slipped_ps_ += beam_ps;
+    if (holds_ > 0) {
+        held_at_ps_ -= beam_ps;
+    } else {
+        wall_base_ps_ -= beam_ps;
+    }
+}
+
+void Clock::hold() {
+    if (holds_ == 0) {
+        held_at_ps_ = wall_ps();
+    }
+    ++holds_;
+}
+
+void Clock::release() {
+    if (holds_ == 0 || --holds_ > 0) {
+        return;
+    }
+    wall_origin_ = std::chrono::steady_clock::now();
+    wall_base_ps_ = held_at_ps_;
 }
 
 }  // namespace platform

@@ -29,6 +29,10 @@ inline constexpr std::int64_t mode_set_ps = 900 * port_access_ps + 64000 * video
 // The real clock's bus time between readings of the wall clock: 256 video
 // bytes or 64 port accesses, a few microseconds of the host's time.
 inline constexpr std::int64_t wall_read_ps = 64'000'000;
+// The furthest the real clock moves the beam in one catch-up: 2 ms, an eighth
+// of a frame. Between two catch-ups the program's thread runs for some
+// microseconds; a longer gap is the host's, not the program's.
+inline constexpr std::int64_t longest_catch_up_ps = 2'000'000'000;
 
 // How the program's thread passes real time. The machine waits in its host,
 // so a window stays responsive, and sees a stop request on every wake-up.
@@ -67,13 +71,27 @@ public:
             }
         }
     }
-    // The real clock: the beam on to the wall clock's time now.
+    // The real clock: the beam on to the wall clock's time now. A host that
+    // left the program's thread without a turn for longer than
+    // `longest_catch_up_ps` (the process descheduled on a busy machine, a
+    // slow call) does not make the beam run ahead by that much, leaving the
+    // program frames it never saw: time slips instead, and the beam goes on
+    // from a little ahead of where it was.
     void catch_up() {
         if (!virtual_) {
             unread_ps_ = 0;
-            adapter_.advance_to(wall_ps());
+            const std::int64_t wall = wall_ps();
+            const std::int64_t ahead = wall - adapter_.now_ps();
+            if (ahead > longest_catch_up_ps) [[unlikely]] {
+                slip(ahead - longest_catch_up_ps);
+                adapter_.advance_to(wall - (ahead - longest_catch_up_ps));
+                return;
+            }
+            adapter_.advance_to(wall);
         }
     }
+    // The real time slipped so far because the host was late.
+    std::int64_t slipped_ps() const { return slipped_ps_; }
 
     // The program's thread waits until the beam reaches t_ps.
     void wait_until(std::int64_t t_ps);
@@ -97,17 +115,24 @@ public:
     // Any other access ends a run of status reads.
     void other_access() { last_access_was_status_ = false; }
 
-    // A paused machine: the real clock's origin moves on by the time paused,
-    // so the beam resumes where it stopped.
-    void hold_for(std::chrono::steady_clock::duration paused);
+    // The real clock's origin moves on by `d`: the beam is that much behind
+    // the wall clock from now on.
+    void hold_for(std::chrono::steady_clock::duration d);
+    // A paused machine, or one waiting for its outputs: the real clock stands
+    // still from hold() to the matching release(), so the beam resumes where
+    // it stopped, at the speed set by then. Holds nest.
+    void hold();
+    void release();
     // Slow motion (real clock): the beam, and with it the program, runs
-    // `factor` times slower than the wall clock; 1 is full speed. The
-    // virtual clock runs free whatever the factor.
+    // `factor` times slower than the wall clock; 1 is full speed. A change
+    // takes effect from where the beam is, held or running. The virtual
+    // clock runs free whatever the factor.
     void set_slow_factor(int factor);
     int slow_factor() const { return slow_; }
 
 private:
     std::int64_t wall_ps() const;
+    void slip(std::int64_t beam_ps);
     void spin_to_next_edge(std::uint8_t bits);
 
     vga::Adapter& adapter_;
@@ -116,6 +141,9 @@ private:
     std::chrono::steady_clock::time_point wall_origin_;
     std::int64_t wall_base_ps_ = 0;  // the beam's time at wall_origin_
     int slow_ = 1;
+    std::int64_t slipped_ps_ = 0;  // real time slipped because the host was late
+    int holds_ = 0;                // hold() calls not yet released
+    std::int64_t held_at_ps_ = 0;  // the real clock's time while held
     std::int64_t virtual_ps_ = 0;
     std::int64_t unread_ps_ = 0;  // real: bus time charged since the wall clock was read
     bool last_access_was_status_ = false;

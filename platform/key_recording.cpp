@@ -2,6 +2,7 @@
 #include "platform/key_recording.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,52 +35,50 @@ bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
     }
     const std::string prefix = host::shown_prefix(dir);
     std::string file;
+    std::string why;
+    // The first number free both as a file and as a recording in progress:
+    // the video is written under its hidden temporary name, which the run
+    // holds (a second run's recording finds it taken and moves on), and
+    // appears at the number only when it is finished.
     const int err = host::take_numbered_name(
         name_, ".mp4",
-        [this](const std::string& f) {
-            const int fd = ::openat(dir_fd_, f.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd < 0) {
+        [&](const std::string& f) {
+            struct stat st {};
+            if (::fstatat(dir_fd_, f.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                return EEXIST;
+            }
+            if (errno != ENOENT) {
                 return errno;
             }
-            ::close(fd);
-            return 0;
+            if (video_.open(prefix + f, &why)) {
+                return 0;
+            }
+            return video_.busy() ? EEXIST : EIO;
         },
         &file);
     if (err == EEXIST) {
         *error = host::no_free_number("video", dir, name_, ".mp4");
         return false;
     }
+    if (err == EIO) {
+        *error = why + advice;
+        return false;
+    }
     if (err != 0) {
         *error = "cannot record a video as " + prefix + file + ": " + describe_errno(err) + advice;
         return false;
     }
-    file_ = file;
     path_ = prefix + file;
-    reserved_ = true;
-    if (!video_.open(path_, error)) {
-        abort();
-        return false;
-    }
     return true;
 }
 
 bool KeyRecordingSink::finish(std::int64_t end_time_ps, std::string* error) {
-    if (!video_.finish(end_time_ps, error)) {
-        abort();
-        return false;
-    }
-    reserved_ = false;  // the video is at the number now
-    return true;
+    return video_.finish(end_time_ps, error);
 }
 
 // Only unlinkat and close: this also runs in a signal handler.
 void KeyRecordingSink::abort() {
     video_.abort();
-    if (reserved_) {
-        ::unlinkat(dir_fd_, file_.c_str(), 0);
-        reserved_ = false;
-    }
 }
 
 }  // namespace platform

@@ -3,11 +3,11 @@
 // number, written by the video sink as `--record NAME.mp4` writes it (H.264,
 // one video frame for every emulated frame at the registers' rate).
 //
-// The number is taken when the recording starts, by making an empty file at
-// that name with O_CREAT | O_EXCL, which never follows a link and fails when
-// anything is there: two runs never take the same number, and the finished
-// video is moved over that empty file of ours. A recording that ends badly
-// removes it again.
+// The number is the first with nothing at it and no recording in progress:
+// the video is written under its hidden temporary name, held by the run, as
+// `--record` writes, and only a finished video appears at the number. Two
+// runs never take the same number; a recording that ends badly leaves
+// nothing behind.
 #pragma once
 
 #include <memory>
@@ -40,9 +40,7 @@ public:
 private:
     std::string name_;
     std::string path_;  // as shown: "./warpfield-0001.mp4"
-    std::string file_;  // "warpfield-0001.mp4" in the folder
     int dir_fd_ = -1;
-    bool reserved_ = false;  // the empty file at the number is ours to remove
     VideoSink video_;
 };
 

@@ -11,6 +11,7 @@
 namespace platform {
 
 std::atomic<int> stop_requested{0};
+std::atomic<int> stop_requests{0};
 
 namespace {
 

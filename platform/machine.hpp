@@ -27,6 +27,7 @@
 #include "platform/output_list.hpp"
 #include "platform/output_paths.hpp"
 #include "platform/port_call.hpp"
+#include "platform/time_slip.hpp"
 #include "platform/video_window.hpp"
 #include "vga/adapter.hpp"
 #include "vga/frame_log.hpp"
@@ -37,6 +38,9 @@ namespace platform {
 // handler only sets this, and the program's thread finishes the outputs and
 // ends the process the next time it calls a service or wakes from a wait.
 extern std::atomic<int> stop_requested;
+// Every stop request, counted (a signal's repeats of SIGPIPE aside): one made
+// while the outputs are being finished gives up what is not yet complete.
+extern std::atomic<int> stop_requests;
 
 // Thrown instead of ending the process when the machine is set up for tests.
 struct RunEnded {
@@ -165,18 +169,24 @@ public:
 
     // Ends the run: finishes the outputs, restores the host, exits.
     [[noreturn]] void end_run(int status);
-    // An output or the display failed: abort every output, restore the host,
-    // say why in one line and exit 1.
+    // The display failed: finish the outputs, restore the host, say why in
+    // one line (and what was kept) and exit 1.
     [[noreturn]] void fail_run(const std::string& error);
     // A stop signal was asked for: finish the outputs, say what was kept,
     // exit 128 + signal.
+    // Once the run is ending, a further request only gives up the outputs
+    // not yet complete (machine_end.cpp).
     void check_stop() {
-        if (stop_requested.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        if (stop_requested.load(std::memory_order_relaxed) != 0 && !finished_) [[unlikely]] {
             stop_by_signal(stop_requested.load());
         }
     }
     [[noreturn]] void stop_by_signal(int sig);
-    // From a signal handler: restore the terminal, remove partial files.
+    // The window's display has gone for good (the host then says so and ends
+    // the process): the outputs are finished and what they kept is named.
+    void keep_outputs_for_lost_display();
+    // From a signal handler: restore the terminal, remove partial files
+    // (never a complete one).
     void emergency_stop();
     // From the SIGTSTP handler: give the terminal back before the process
     // stops, take it again once it continues.
@@ -211,6 +221,8 @@ private:
     void on_retrace();
     void on_frame_complete();
     void hand_on_frame(bool graphics);
+    void wait_for_outputs();
+    void tell_output_notices();
     void take_events(host::Events events);
     void take_requests(const host::Events& events);
     void take_time(const host::Events& events);
@@ -220,7 +232,9 @@ private:
     void toggle_recording();
     void tell(const std::string& text);
     void print_stats();
-    bool finish(bool interrupted, std::string* error);
+    bool finish(bool interrupted);
+    void wait_for_outputs_to_finish(int requests);
+    void say_kept_after_failure();
     [[noreturn]] void leave(int status);
 
     // Waiting: how the clock passes real time.
@@ -247,7 +261,8 @@ private:
     // A frame step: pause again at this retrace (0: none).
     std::uint64_t step_until_retrace_ = 0;
     std::string told_later_;  // lines for standard error once the host gives the terminal back
-    Sink* key_recording_ = nullptr;  // the video the recording key started, in outputs_
+    const Sink* key_recording_ = nullptr;  // the video the recording key started, in outputs_
+    TimeSlip slip_;                        // the real clock held back for the outputs
     // The text screen can only change when something is written to the
     // adapter, or when the blink counter moves a phase: otherwise the window
     // is not sent the same picture again.

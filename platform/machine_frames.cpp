@@ -7,6 +7,7 @@
 // program had switched to graphics by then, so `--frames N` and a script's
 // `+N` count what they counted when frames were taken at the retrace.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -21,6 +22,10 @@ namespace platform {
 
 void Machine::on_retrace() {
     keys_.retrace_started();
+    tell_output_notices();
+    if (const std::optional<double> speed = slip_.behind(); speed) {
+        host_->notice(host::behind_text(*speed));  // on screen only
+    }
     update_inspecting();
     frame_graphics_ = graphics_;
     frame_pending_ = true;
@@ -83,6 +88,10 @@ void Machine::on_frame_complete() {
             hand_on_frame(false);
         }
     }
+    if (TraceSink* trace = outputs_.trace(); trace && trace->has_lines()) {
+        wait_for_outputs();
+        outputs_.flush_trace();
+    }
 }
 
 // Hands the frame of the last retrace to the outputs. After --frames N the
@@ -95,9 +104,44 @@ void Machine::hand_on_frame(bool graphics) {
     if (graphics && frames_limit_ && displayed_frames_ > *frames_limit_) {
         return;
     }
-    std::string error;
-    if (!outputs_.frame(frame_, graphics, &error)) {
-        fail_run(error);
+    if (outputs_.wants_frames()) {
+        wait_for_outputs();
+        outputs_.frame(frame_, graphics);
+    }
+}
+
+// The outputs' queue is full: their writer is behind. The program's thread
+// waits for it here, taking the host's events (keys, pause, a stop) as at any
+// wait. With the virtual clock nothing else changes: the frames are the same
+// on every machine. With the real clock the beam is held meanwhile, so
+// emulated time slips instead of running ahead: the program still makes one
+// loop frame per displayed frame, and a recording loses none.
+void Machine::wait_for_outputs() {
+    if (outputs_.has_room()) {
+        return;
+    }
+    const auto held_at = std::chrono::steady_clock::now();
+    clock_.hold();
+    while (!outputs_.has_room()) {
+        check_stop();
+        take_events(host_->pump());
+        tell_output_notices();
+        outputs_.wait_for_room(std::chrono::milliseconds(5));
+    }
+    clock_.release();
+    if (!clock_.virtual_time()) {
+        slip_.held(std::chrono::steady_clock::now() - held_at);
+    }
+}
+
+// What the outputs' writer has said: an output that failed (the run goes on
+// without it), a recording the key stopped.
+void Machine::tell_output_notices() {
+    for (const OutputNotice& notice : outputs_.take_notices()) {
+        tell(notice.text);
+        if (notice.trace_ended) {
+            update_watching();
+        }
     }
 }
 
@@ -144,7 +188,7 @@ void Machine::take_requests(const host::Events& events) {
 // service it was in, and the beam with it, so the program finds on its return
 // the same beam position it left, as if no time had passed.
 void Machine::pause_until_resumed() {
-    const auto paused_at = std::chrono::steady_clock::now();
+    clock_.hold();
     paused_ = true;
     host_->set_paused(true);
     if (host_->inspecting()) {
@@ -152,6 +196,7 @@ void Machine::pause_until_resumed() {
     }
     for (;;) {
         check_stop();
+        tell_output_notices();
         const host::Events events = host_->wait(100'000'000);
         // Keys typed at a paused machine are not the program's.
         take_requests(events);
@@ -167,7 +212,7 @@ void Machine::pause_until_resumed() {
     }
     paused_ = false;
     host_->set_paused(false);
-    clock_.hold_for(std::chrono::steady_clock::now() - paused_at);
+    clock_.release();
 }
 
 // The picture the adapter shows now: the last frame completed (between a
@@ -196,17 +241,13 @@ void Machine::save_screenshot() {
 // The recording key: a video starts at the next free number in the
 // screenshot folder, or the one running is finished.
 void Machine::toggle_recording() {
-    std::string error;
     if (key_recording_) {
-        std::string kept;
-        Sink* ending = std::exchange(key_recording_, nullptr);
-        if (outputs_.end_one(ending, adapter_.now_ps(), &kept, &error)) {
-            tell(host::recording_saved_text(kept));
-        } else {
-            tell(error);
-        }
+        // Finished by the outputs' writer once the frames before now are in
+        // it; its notice says where it was saved.
+        outputs_.end_one(std::exchange(key_recording_, nullptr), adapter_.now_ps());
         return;
     }
+    std::string error;
     std::unique_ptr<Sink> sink = make_key_recording(config_.program_name);
     if (!sink->open(config_.screenshot_dir, &error)) {
         tell(error);

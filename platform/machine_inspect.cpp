@@ -116,10 +116,8 @@ void Machine::inspect_frame(bool graphics) {
         host_->inspect(inspection);
     }
     if (for_outputs) {
-        std::string error;
-        if (!outputs_.inspection(inspection, &error)) {
-            fail_run(error);
-        }
+        wait_for_outputs();
+        outputs_.inspection(inspection);
     }
 }
 

@@ -84,28 +84,39 @@ bool VideoSink::open(const std::string& path, std::string* error) {
 }
 
 bool VideoSink::frame(const vga::Frame& frame, std::string* error) {
-    if (started_) {
+    constexpr std::int64_t second_ps = 1'000'000'000'000;
+    if (!started_) {
+        first_second_.push_back(frame);
+        return start(frame, error) && encode(frame, error);
+    }
+    const vga::Frame& first = first_second_.empty() ? frame : first_second_.front();
+    if (first_second_.empty() || frame.time_ps - first.time_ps >= second_ps) {
+        first_second_.clear();
+        first_second_.shrink_to_fit();
         return encode(frame, error);
     }
-    held_.push_back(frame);
-    if (frame.time_ps - held_.front().time_ps < 1'000'000'000'000) {
-        return true;
+    const vga::Frame& shape = first_second_.back();
+    first_second_.push_back(frame);
+    if (frame.width == shape.width && frame.height == shape.height &&
+        frame.dot_clock_hz == shape.dot_clock_hz && frame.frame_dots == shape.frame_dots) {
+        return encode(frame, error);
     }
-    return start(error);
+    // The program has set its mode up: the video again, at this frame's shape.
+    if (!encoder_.restart(error) || !start(frame, error)) {
+        return false;
+    }
+    for (const vga::Frame& f : first_second_) {
+        if (!encode(f, error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// The video's shape from the newest frame held, then every frame held.
-bool VideoSink::start(std::string* error) {
+// The video's size and rate: the dot clock over a frame's dots.
+bool VideoSink::start(const vga::Frame& shape, std::string* error) {
     started_ = true;
-    const vga::Frame& newest = held_.back();
-    bool ok = encoder_.begin(newest.width, newest.height, newest.dot_clock_hz, newest.frame_dots,
-                             error);  // the rate: dot clock over a frame's dots
-    for (const vga::Frame& f : held_) {
-        ok = ok && encode(f, error);
-    }
-    held_.clear();
-    held_.shrink_to_fit();
-    return ok;
+    return encoder_.begin(shape.width, shape.height, shape.dot_clock_hz, shape.frame_dots, error);
 }
 
 bool VideoSink::encode(const vga::Frame& frame, std::string* error) {
@@ -118,9 +129,6 @@ bool VideoSink::encode(const vga::Frame& frame, std::string* error) {
 }
 
 bool VideoSink::finish(std::int64_t, std::string* error) {
-    if (!started_ && !held_.empty() && !start(error)) {
-        return false;
-    }
     finished_ = encoder_.close(error);
     return finished_;
 }
@@ -246,10 +254,7 @@ bool InspectFramesSink::inspection(const host::Inspection& inspection, std::stri
 
 void FramesDirSink::abort() {
     writing_.discard();
-    for (const std::string& name : written_) {
-        ::unlinkat(dir_fd_, name.c_str(), 0);
-    }
-    if (made_dir_) {
+    if (made_dir_ && written_.empty()) {
         ::rmdir(dir_.c_str());
     }
 }
@@ -381,8 +386,9 @@ bool TraceSink::reader_gone() const {
            (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-bool TraceSink::frame(const vga::Frame&, std::string* error) {
-    // Write errors show up once the buffer is flushed; look once a frame.
+bool TraceSink::lines(const std::string& text, std::string* error) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    // Write errors show up once the buffer is flushed; look each time.
     if (std::ferror(file_) && !reader_gone()) {
         *error = "cannot write I/O trace " + path_ + ": " + describe_errno(errno);
         return false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gif_recorder.hpp"
@@ -31,12 +32,15 @@ public:
     // Whether it draws the inspector, and a displayed frame's inspection.
     virtual bool inspects() const { return false; }
     virtual bool inspection(const host::Inspection&, std::string*) { return true; }
+    // The I/O trace's lines written since the last call (text, one a line).
+    virtual bool lines(const std::string&, std::string*) { return true; }
     // Whether it takes the text screen's frames too, or starts at graphics.
     virtual bool takes_text() const { return true; }
     // Ends well: the complete output in place. False, with *error, if it can't.
     virtual bool finish(std::int64_t end_time_ps, std::string* error) = 0;
-    // Ends badly: removes whatever was written. Only unlink, rmdir and close,
-    // on data that is already there: this also runs in a signal handler.
+    // Ends badly: removes what is not complete (a file not yet finished, the
+    // frame being written), never what is. Only unlink, rmdir and close, on
+    // data that is already there: this also runs in a signal handler.
     virtual void abort() = 0;
     // What a finished output holds, for the line after an interruption
     // ("run.gif (212 frames)"); empty when it holds nothing.
@@ -78,34 +82,38 @@ private:
 
 // A video file (--record NAME.mp4, .webm or .mkv): one video frame for every displayed
 // graphics frame, at the rate the registers give. A program sets its mode up over its first
-// frames (warpfield shows three blank frames of mode 13h before its 320x240 timing), so the
-// first second is held back and the video takes the size and rate of the newest frame then;
-// frames of another size are scaled to it, and each frame is one frame of the video's rate.
+// frames (warpfield shows three blank frames of mode 13h before its 320x240 timing): the video
+// starts at the first frame's size and rate, and a frame of another size or rate within the
+// first second starts it again at that one, with the frames so far; frames of another size
+// after that are scaled to it, and each frame is one frame of the video's rate.
 class VideoSink final : public Sink {
 public:
     bool open(const std::string& path, std::string* error) override;
+    // Another run is writing that file now: open failed for that reason.
+    bool busy() const { return encoder_.busy(); }
     bool frame(const vga::Frame& frame, std::string* error) override;
     bool takes_text() const override { return false; }  // a recording is of the demo
     bool finish(std::int64_t end_time_ps, std::string* error) override;
     void abort() override;
     std::string kept() const override;
-    bool empty() const override { return held_.empty() && encoder_.frames_written() == 0; }
+    bool empty() const override { return encoder_.frames_written() == 0; }
     const std::string& path() const override { return path_; }
 
 private:
-    bool start(std::string* error);
+    bool start(const vga::Frame& shape, std::string* error);
     bool encode(const vga::Frame& frame, std::string* error);
 
     host::VideoEncoder encoder_;
     std::string path_;
-    std::vector<vga::Frame> held_;  // the first second, until the video's shape is known
+    std::vector<vga::Frame> first_second_;  // kept while the video's shape may still change
     bool started_ = false;
     std::vector<std::uint8_t> rgb_;
     bool finished_ = false;
 };
 
 // Every displayed frame as DIR/000001.png ... (--frames-dir). Each file
-// appears whole; an abort removes them all, and the folder if this run made it.
+// appears whole, and stays: an abort removes only the frame being written,
+// and the folder if this run made it and it holds no frame.
 // The run holds the folder (flock on it) until it ends: a second run writing
 // frames there is refused rather than mixed in.
 class FramesDirSink : public Sink {
@@ -175,15 +183,20 @@ private:
 // under a temporary name and moved into place (host::OutputFile); standard
 // output ("-"), a descriptor named as /dev/stdout, /dev/stderr or /dev/fd/N,
 // a device or a pipe is written directly.
+//
+// Lines are gathered on the program's thread (line) and written by the
+// outputs' writer with the next frame (take_lines, then lines).
 class TraceSink final : public Sink {
 public:
     ~TraceSink() override;
     bool open(const std::string& path, std::string* error) override;
     void line(const std::string& text) {
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
+        pending_ += text;
+        pending_ += '\n';
     }
-    bool frame(const vga::Frame&, std::string* error) override;
+    bool has_lines() const { return !pending_.empty(); }
+    std::string take_lines() { return std::exchange(pending_, {}); }
+    bool lines(const std::string& text, std::string* error) override;
     bool finish(std::int64_t, std::string* error) override;
     void abort() override;
     std::string kept() const override;
@@ -197,6 +210,7 @@ private:
     bool direct_ = false;     // written straight into a descriptor, device or pipe
     std::FILE* file_ = nullptr;
     bool finished_ = false;
+    std::string pending_;  // the program's thread's: lines not yet handed over
 };
 
 }  // namespace platform

@@ -24,13 +24,19 @@ namespace platform {
 
 namespace {
 
-// A first stop signal only asks: the program's thread finishes the outputs.
-// A second one ends the run at once, still leaving no partial file. A closed
-// pipe on standard output asks once, and its repeats (every later write) are
-// not a second request.
+// A stop signal only asks: the program's thread finishes the outputs. One
+// more while they are being finished gives up what is not yet complete, and
+// the program's thread says what it kept and what it gave up. A third ends
+// the run at once from here, still removing only what was not complete. A
+// closed pipe on standard output asks once, and its repeats (every later
+// write) are not further requests.
 extern "C" void on_stop_signal(int sig) {
     int none = 0;
-    if (stop_requested.compare_exchange_strong(none, sig) || sig == SIGPIPE) {
+    const bool first = stop_requested.compare_exchange_strong(none, sig);
+    if (!first && sig == SIGPIPE) {
+        return;
+    }
+    if (stop_requests.fetch_add(1) + 1 < 3) {
         return;
     }
     if (Machine* m = current_machine()) {
@@ -104,10 +110,10 @@ void install_signal_handlers() {
 
 // The window's display went away: the host says so and ends the process with
 // status 1, on the program's thread (the window's thread only reports the
-// loss); first, what was half-written is removed.
-void abort_outputs_now() {
+// loss); first, the outputs are finished and what they kept is named.
+void keep_outputs_now() {
     if (Machine* m = current_machine()) {
-        m->emergency_stop();
+        m->keep_outputs_for_lost_display();
     }
 }
 
@@ -126,7 +132,7 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     ho.inspect = o.inspect;
     ho.scale = o.scale;
     ho.renderer = renderer;
-    ho.display_lost = abort_outputs_now;
+    ho.display_lost = keep_outputs_now;
     ho.colours = o.colours;
     ho.pixels = o.pixels;
     std::string why;

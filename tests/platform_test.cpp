@@ -540,3 +540,40 @@ TEST(VideoServices, ModeSwitchAndWindow) {
 }
 
 }  // namespace
+
+// A speed chosen while the clock is held (a paused machine: F4, or the
+// inspector's buttons) takes effect from where the beam stopped: resuming
+// neither skips ahead (the held time counted at the old speed) nor stalls
+// (the held time taken back at the new one).
+TEST(RealClock, ASpeedChosenWhileHeldStartsWhereTheBeamStopped) {
+    for (const auto& [before, after] : {std::pair{1, 2}, std::pair{16, 1}, std::pair{1, 16}}) {
+        RealClockRig rig(true);
+        auto& [adapter, waits, clock] = rig;
+        clock.set_slow_factor(before);
+        clock.catch_up();
+        const std::int64_t stopped = adapter.now_ps();
+        clock.hold();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        clock.set_slow_factor(after);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        clock.release();
+        clock.catch_up();
+        const std::int64_t moved = adapter.now_ps() - stopped;
+        // Held 300 ms: a skip would be a hundred milliseconds or more of beam
+        // time; a busy machine's few milliseconds are not.
+        EXPECT_GE(moved, 0) << before << " to " << after;
+        EXPECT_LT(moved, 20'000'000'000) << before << " to " << after;
+        // And the new speed holds from there: a wait of one frame of beam
+        // time takes `after` frames of the wall clock's.
+        const std::int64_t frame_ps = adapter.timing().frame_ps();
+        const auto t0 = std::chrono::steady_clock::now();
+        clock.wait_until(adapter.now_ps() + frame_ps);
+        const std::int64_t wall_ps = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - t0)
+                                         .count() *
+                                     1000;
+        EXPECT_GE(wall_ps, frame_ps * after * 9 / 10) << before << " to " << after;
+        // A stall would first wait out the held time taken back (280 ms).
+        EXPECT_LT(wall_ps, frame_ps * after + 150'000'000'000) << before << " to " << after;
+    }
+}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every output against every way a run can end, as whole processes: what the
 # exit status is, what is said, and what is left. An interrupted run keeps a
-# complete, valid file; a failed one leaves nothing; never a .partial.
+# complete, valid file; a failed output leaves nothing of its own and takes no
+# other with it; a second stop request gives up only what was not complete;
+# never a .partial.
 #
 # Usage: outputs_test.sh PROGRAM
 set -uo pipefail
@@ -79,8 +81,8 @@ done
 check "--frames-dir holds exactly the displayed frames" \
     test "$(ls "$dir/frames" | wc -l)" = "$(identify "$dir/out.gif" >/dev/null && "$program" --display none --keys 'x +30' --stats 2>&1 >/dev/null | sed -E 's/.* ([0-9]+) displayed.*/\1/')"
 
-# A full disk: the failing output and every other is aborted, nothing left,
-# exit 1, one line that says "disk full".
+# A full disk: the failing output leaves nothing of its own, exit 1, one line
+# that says "disk full". The others, on a healthy disk, are written whole.
 if mkdir -p "$work/small" && mount -t tmpfs -o size=96k tmpfs "$work/small" 2>/dev/null; then
     mounted=$work/small
     # No room at all: even one screenshot does not fit.
@@ -94,10 +96,69 @@ if mkdir -p "$work/small" && mount -t tmpfs -o size=96k tmpfs "$work/small" 2>/d
             test "$(wc -l <"$work/err")" = 1 -a "$(grep -c 'disk full' "$work/err")" = 1
         check "disk full with $opt leaves nothing" test "$(ls -A "$work/small")" = filler
     done
+    dir=$work/healthy
+    mkdir -p "$dir"
+    "$program" --display none --keys 'x +30' --record "$work/small/out.gif" \
+        --frames-dir "$dir/frames" --trace-io "$dir/io.txt" --screenshot "$dir/shot.png" \
+        </dev/null >/dev/null 2>"$work/err"
+    status=$?
+    check "a full disk under one output exits 1 (got $status)" test "$status" = 1
+    check "a full disk under one output names it" grep -q "out.gif: disk full" "$work/err"
+    check "a full disk under one output names the others as kept" \
+        grep -q "kept $dir/frames/ (30 frames), $dir/shot.png, $dir/io.txt" "$work/err"
+    for opt in --frames-dir --screenshot --trace-io; do
+        check "a full disk under another output: $opt complete" complete "$opt" "$dir"
+    done
+    check "a full disk under one output leaves nothing of it" test "$(ls -A "$work/small")" = filler
     umount "$work/small" && mounted=
 else
     echo "note: cannot mount a small tmpfs here (not root?): the full-disk cases are not run"
 fi
+
+# Two stop requests 0 to 20 ms apart, again and again: the second gives up
+# only what was not yet complete and says so; what it names as kept is
+# complete, what it gave up is gone, every frame in the folder is whole.
+for round in $(seq 12); do
+    dir=$work/twice$round
+    mkdir -p "$dir"
+    "$program" --display none --clock real --keys x --frames 100000 --record "$dir/out.gif" \
+        --frames-dir "$dir/frames" --trace-io "$dir/io.txt" </dev/null >/dev/null 2>"$work/err" &
+    pid=$!
+    for _ in $(seq 200); do [[ -e $dir/frames/000010.png ]] && break; sleep 0.05; done
+    kill -INT "$pid"
+    sleep "0.0$(printf '%02d' $((RANDOM % 21)))"
+    kill -INT "$pid" 2>/dev/null
+    wait "$pid"
+    status=$?
+    check "two SIGINTs, round $round: exit 130 (got $status)" test "$status" = 130
+    check "two SIGINTs, round $round: every frame kept is whole" \
+        bash -c "identify '$dir'/frames/*.png >/dev/null"
+    for opt in --record --trace-io; do
+        file=$dir/${path[$opt]}
+        if grep -q "gave up [^;]*$file" "$work/err"; then
+            check "two SIGINTs, round $round: $opt given up is gone" test ! -e "$file"
+        else
+            check "two SIGINTs, round $round: $opt kept is complete" complete "$opt" "$dir"
+            check "two SIGINTs, round $round: $opt kept is named" grep -q "kept .*$file" "$work/err"
+        fi
+    done
+    check "two SIGINTs, round $round: no partial file" \
+        bash -c "! find '$dir' -name '*.partial' | grep -q ."
+done
+
+# With the real clock, outputs that take longer than a frame hold the beam
+# back rather than fall behind it: the run ends by itself, one inspector
+# picture for each displayed frame, one loop frame for each.
+dir=$work/inspect-real
+timeout 300 "$program" --display none --clock real --keys 'x +40' --inspect-frames "$dir" --stats \
+    </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "real clock and --inspect-frames: ends by itself, exit 0 (got $status)" test "$status" = 0
+read -r loops displayed < <(sed -nE 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed.*/\1 \2/p' "$work/err")
+check "real clock and --inspect-frames: a picture for each displayed frame" \
+    test "$(ls "$dir" | wc -l)" = "${displayed:-none}"
+check "real clock and --inspect-frames: a loop frame for each ($loops, $displayed)" \
+    test $((${loops:-0} + 3)) -ge "${displayed:-0}"
 
 # Causes only the system can tell, each in its own words: exit 1, one line,
 # nothing left.

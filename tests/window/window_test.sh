@@ -274,9 +274,9 @@ check "a slow window: most frames are dropped, not queued" test $((presented * 2
 
 # The display goes away mid-run, ten times, while a recording and a frames
 # folder are written: the X server killed, or (every third round) our
-# connection to it killed by another client. Each time one line, exit 1
-# within a second, and nothing left: not a frame, not a partial file (the
-# clean-up is the program's thread's alone, so no frame write races it).
+# connection to it killed by another client. Each time exit 1 within a
+# second, one line that says so and one naming what was kept: the recording
+# finished, the frames whole, no partial file.
 for round in $(seq 10); do
     rm -rf "$work/lost-frames"
     start --record "$work/lost.gif" --frames-dir "$work/lost-frames"
@@ -300,12 +300,85 @@ for round in $(seq 10); do
     check "lost display $round: exit 1 (got $status)" test "$status" = 1
     check "lost display $round: ended within a second (took $took_ms ms)" test "$took_ms" -lt 1000
     check "lost display $round: one line that says so" \
-        test "$(grep -c 'lost the display' "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
-    check "lost display $round: no file left behind" \
-        bash -c "! compgen -G '$work/lost.gif*' >/dev/null && ! test -e '$work/lost-frames'"
+        test "$(grep -c 'lost the display' "$work/err")" = 1
+    check "lost display $round: one line naming what was kept" \
+        grep -q "kept $work/lost.gif ([0-9]* frames), $work/lost-frames/ ([0-9]* frames)" "$work/err"
+    check "lost display $round: the recording is finished, the frames whole" \
+        bash -c "identify '$work/lost.gif' '$work/lost-frames/'*.png >/dev/null 2>&1"
+    check "lost display $round: no partial file" \
+        bash -c "! compgen -G '$work/.lost.gif*' >/dev/null && ! compgen -G '$work/lost-frames/.*' >/dev/null"
     if ((round < 10 && round % 3 != 0)); then
         start_x_server
     fi
+    rm -f "$work/lost.gif"
 done
+start_x_server
+
+# stats_of FILE: "loops displayed" from a --stats line.
+stats_of() { sed -nE 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed.*/\1 \2/p' "$1"; }
+# A run stopped (Escape) within LIMIT ms: ends_within LIMIT; sets took_ms.
+ends_within() {
+    local since=$(date +%s%N)
+    while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - since < 20000000000)); do sleep 0.02; done
+    took_ms=$((($(date +%s%N) - since) / 1000000))
+    finish
+    test "$took_ms" -lt "$1"
+}
+# A sanitizer build scales each picture eight times over far more slowly.
+escape_limit_ms=${VGA_SANITIZED:+4000}
+escape_limit_ms=${escape_limit_ms:-1000}
+
+# An output slower than the machine: mkv at --output-scale 8 (2560x1920
+# FFV1, a few frames a second). The beam waits for it: Escape ends the run
+# within a second, and the video holds every frame displayed, one loop
+# frame for each.
+start --scale 1 --record "$work/big.mkv" --output-scale 8 --stats
+wait_for "$work/out" "Any Key"
+key x
+sleep 3
+key Escape
+check "a slow recording: Escape ends the run within ${escape_limit_ms} ms (took $took_ms ms)" \
+    ends_within "$escape_limit_ms"
+check "a slow recording: exit 0 (got $status)" test "$status" = 0
+read -r loops displayed < <(stats_of "$work/err")
+video_frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$work/big.mkv" 2>/dev/null)
+echo "slow recording: $loops loop frames, $displayed displayed, $video_frames in the video, Escape took $took_ms ms"
+check "a slow recording: the video holds every displayed frame ($video_frames of $displayed)" \
+    test "${video_frames:-0}" = "${displayed:-none}"
+check "a slow recording: a loop frame for each displayed frame ($loops, $displayed)" \
+    test $((${loops:-0} + 4)) -ge "${displayed:-0}"
+rm -f "$work/big.mkv"
+
+# Speed changed while paused: to 1/2 and back to full speed after 1/16. The
+# beam resumes where it stopped at the speed chosen: no frames skipped, no
+# stall, and Escape ends the run at once.
+start --scale 1 --stats
+wait_for "$work/out" "Any Key"
+key x
+sleep 1
+key Pause
+sleep 1
+key F4
+sleep 0.3
+key Pause
+sleep 1
+key Pause
+key F4 F4 F4
+sleep 0.3
+key Pause
+sleep 1
+key Pause
+sleep 1
+key F4
+sleep 0.3
+key Pause
+sleep 1
+key Escape
+check "speed changed while paused: Escape ends the run within ${escape_limit_ms} ms (took $took_ms ms)" \
+    ends_within "$escape_limit_ms"
+read -r loops displayed < <(stats_of "$work/err")
+check "speed changed while paused: loop and displayed frames one for one ($loops, $displayed)" \
+    test $((${loops:-0} + 4)) -ge "${displayed:-0}" -a "${loops:-0}" -le $((${displayed:-0} + 1))
 
 checks_done

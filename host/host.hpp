@@ -186,7 +186,14 @@ std::unique_ptr<Host> make_headless_host();
 // set when the host cannot be opened here.
 std::unique_ptr<Host> make_window_host(const HostOptions& options, std::string* why);
 std::unique_ptr<Host> make_terminal_host(const HostOptions& options, std::string* why);
-bool window_reachable();    // a display server is there to talk to
+// The window where a display server answers, for a host chosen by what is
+// there: nullptr with *no_display set when DISPLAY and WAYLAND_DISPLAY name
+// none or the named one does not answer (*why says why it failed otherwise).
+// The window's own connection is the only test of the display: a connection
+// opened and closed before it would leave an X server with no other client
+// (no window manager) resetting just as the window connects, and refusing it.
+std::unique_ptr<Host> make_window_host_if_reachable(const HostOptions& options, std::string* why,
+                                                    bool* no_display);
 bool terminal_reachable();  // stdin and stdout are the same terminal
 
 }  // namespace host

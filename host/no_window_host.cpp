@@ -10,8 +10,10 @@ std::unique_ptr<Host> make_window_host(const HostOptions&, std::string* why) {
     return nullptr;
 }
 
-bool window_reachable() {
-    return false;
+std::unique_ptr<Host> make_window_host_if_reachable(const HostOptions&, std::string*,
+                                                    bool* no_display) {
+    *no_display = true;
+    return nullptr;
 }
 
 }  // namespace host

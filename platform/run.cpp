@@ -146,10 +146,13 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
         case DisplayKind::terminal:
             h = host::make_terminal_host(ho, &why);
             break;
-        case DisplayKind::automatic:
-            if (host::window_reachable()) {
-                h = host::make_window_host(ho, &why);
-            } else if (host::terminal_reachable()) {
+        case DisplayKind::automatic: {
+            bool no_display = false;
+            h = host::make_window_host_if_reachable(ho, &why, &no_display);
+            if (!no_display) {
+                break;
+            }
+            if (host::terminal_reachable()) {
                 h = host::make_terminal_host(ho, &why);
             } else {
                 why =
@@ -158,6 +161,7 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
                     "set DISPLAY, or use --display none)";
             }
             break;
+        }
     }
     if (!h) {
         std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());

@@ -116,7 +116,7 @@ struct ProgramState {
 
 class WindowHost final : public Host {
 public:
-    bool open(const HostOptions& options, std::string* why);
+    bool open(const HostOptions& options, std::string* why, bool* no_display = nullptr);
     ~WindowHost() override { shutdown(); }
 
     // The program's thread.
@@ -169,6 +169,7 @@ private:
     std::condition_variable opened_;
     enum class Opening { pending, open, failed } opening_ = Opening::pending;
     std::string open_error_;
+    bool no_video_ = false;  // failed before any window: SDL's video did not start
 
     // A notice for the window thread to show, until a time.
     std::mutex notice_mutex_;
@@ -201,7 +202,7 @@ private:
 
 // ---- the program's thread ---------------------------------------------------
 
-bool WindowHost::open(const HostOptions& options, std::string* why) {
+bool WindowHost::open(const HostOptions& options, std::string* why, bool* no_display) {
     if (const char* delay = std::getenv(present_delay_variable)) {
         present_delay_ms_ = std::clamp(std::atoi(delay), 0, 10'000);
     }
@@ -219,6 +220,9 @@ bool WindowHost::open(const HostOptions& options, std::string* why) {
     if (opening_ == Opening::failed) {
         if (why) {
             *why = open_error_;
+        }
+        if (no_display) {
+            *no_display = no_video_;
         }
         lock.unlock();
         thread_.join();
@@ -337,6 +341,7 @@ void WindowHost::shutdown() {
 void WindowHost::run(const HostOptions& options) {
     std::string why;
     const bool ok = open_window(options, &why);
+    const bool no_video = !ok && !video_initialised_;
     if (ok) {
         mailbox_.set_waker([this] { wake_.post(); });
     } else {
@@ -346,6 +351,7 @@ void WindowHost::run(const HostOptions& options) {
         std::lock_guard lock(open_mutex_);
         opening_ = ok ? Opening::open : Opening::failed;
         open_error_ = why;
+        no_video_ = no_video;
     }
     opened_.notify_all();
     if (ok) {
@@ -640,15 +646,17 @@ std::unique_ptr<Host> make_window_host(const HostOptions& options, std::string* 
     return window;
 }
 
-bool window_reachable() {
-    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
-        return false;
+std::unique_ptr<Host> make_window_host_if_reachable(const HostOptions& options, std::string* why,
+                                                    bool* no_display) {
+    *no_display = !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY");
+    if (*no_display) {
+        return nullptr;
     }
-    if (!init_video(nullptr)) {
-        return false;
+    auto window = std::make_unique<WindowHost>();
+    if (!window->open(options, why, no_display)) {
+        return nullptr;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return window;
 }
 
 }  // namespace host

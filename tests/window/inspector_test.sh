@@ -19,7 +19,10 @@ check_stderr=$work/err
 pid=
 
 # Wide enough for the picture at --scale 2 and the inspector beside it.
-Xvfb -displayfd 3 -screen 0 3200x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: a desktop always has a client that stays (its window manager);
+# without one, the server resets as each run leaves it, and the next run,
+# started straight after, may connect during the reset and be refused.
+Xvfb -displayfd 3 -screen 0 3200x1200x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")

@@ -40,7 +40,8 @@ opened=0
 for i in $(seq "$starts"); do
     # Standard input and output are no terminal: without a window the run
     # fails, it never falls back to drawing in one.
-    "$program" --keys 'x +5' --frames 3 --clock virtual --stats </dev/null >/dev/null \
+    "$program" --keys 'x +5' --frames 3 --clock virtual --renderer software --stats \
+        </dev/null >/dev/null \
         2>"$work/err"
     status=$?
     if ((status == 0)) && grep -q ' 3 displayed' "$work/err"; then

@@ -31,7 +31,10 @@ pid=
 
 start_x_server() {
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: a desktop always has a client that stays (its window manager);
+    # without one, the server resets as each run leaves it, and the next run,
+    # started straight after, may connect during the reset and be refused.
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
     for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
     export DISPLAY=:$(cat "$work/display")
@@ -348,7 +351,7 @@ escape_limit_ms=${escape_limit_ms:-1000}
 start --scale 1 --record "$work/big.mkv" --output-scale 8 --stats
 wait_for "$work/out" "Any Key"
 key x
-sleep 4  # past the encoder's start, which takes a few frames' time of its own
+sleep 8  # past the encoder's start: FFV1 at 2560x1920 takes seconds to set up
 key Escape
 time_the_end
 check "a slow recording: exit 0 (got $status)" test "$status" = 0

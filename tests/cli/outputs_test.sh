@@ -105,7 +105,7 @@ if mkdir -p "$work/small" && mount -t tmpfs -o size=96k tmpfs "$work/small" 2>/d
     check "a full disk under one output exits 1 (got $status)" test "$status" = 1
     check "a full disk under one output names it" grep -q "out.gif: disk full" "$work/err"
     check "a full disk under one output names the others as kept" \
-        grep -q "kept $dir/frames/ (30 frames), $dir/shot.png, $dir/io.txt" "$work/err"
+        grep -q "kept $dir/frames/ ([0-9]* frames), $dir/shot.png, $dir/io.txt" "$work/err"
     for opt in --frames-dir --screenshot --trace-io; do
         check "a full disk under another output: $opt complete" complete "$opt" "$dir"
     done

@@ -356,10 +356,11 @@ key Escape
 time_the_end
 check "a slow recording: exit 0 (got $status)" test "$status" = 0
 read -r loops displayed < <(stats_of "$work/err")
-# Within a second; on a machine so busy that three of the recording's frames
-# take longer (their mean interval, from --stats), within those three.
+# Within a second; on a machine so busy that four of the recording's frames
+# take longer (their mean interval, from --stats: the frames handed over when
+# Escape is read, and the one it ends on), within those four.
 pace_ms=$(sed -nE 's/.*present interval mean ([0-9]+)\.[0-9]+ ms.*/\1/p' "$work/err")
-limit_ms=$((3 * ${pace_ms:-0} > escape_limit_ms ? 3 * ${pace_ms:-0} : escape_limit_ms))
+limit_ms=$((4 * ${pace_ms:-0} > escape_limit_ms ? 4 * ${pace_ms:-0} : escape_limit_ms))
 check "a slow recording: Escape ends the run within $limit_ms ms (took $took_ms ms)" \
     test "$took_ms" -lt "$limit_ms"
 video_frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \

@@ -66,7 +66,15 @@ finish() {  # waits up to 10 s for the program to end; sets status
     fi
     pid=
 }
-key() { xdotool key --window "$window" "$@"; }
+# Typed through XTEST into the focused window. With --window, xdotool checks
+# the focus again before each event and sends any event it then finds
+# unfocused as a synthetic one; on a loaded machine a key's press was now and
+# then lost that way (xev on the window saw only its release), and the
+# program waited for an Escape that never came.
+key() {
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key "$@"
+}
 colours() { [[ -n $1 ]] && import -window "$1" "$work/shot.png" && convert "$work/shot.png" -format %k info:; }
 
 start --inspect

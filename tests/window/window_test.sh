@@ -81,7 +81,15 @@ wait_for() {  # wait_for FILE TEXT: up to 10 s for TEXT to appear in FILE
     return 1
 }
 
-key() { xdotool key --window "$window" "$@"; }
+# Typed through XTEST into the focused window. With --window, xdotool checks
+# the focus again before each event and sends any event it then finds
+# unfocused as a synthetic one; on a loaded machine a key's press was now and
+# then lost that way (xev on the window saw only its release), and the
+# program waited for an Escape that never came.
+key() {
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key "$@"
+}
 title() { xdotool getwindowname "$window"; }
 
 # Paused: the screenshot key, the message over the picture and the key help,

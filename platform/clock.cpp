@@ -109,7 +109,7 @@ std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
             spin_to_next_edge(wanted);
         }
     }
-    const std::uint8_t v = adapter_.in8(vga::port::input_status_1);
+    const std::uint8_t v = adapter_.read_input_status_1();
     changed_ = last_access_was_status_ ? (v ^ last_status_) & beam_bits : 0;
     last_status_ = v;
     last_access_was_status_ = true;

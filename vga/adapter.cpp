@@ -30,6 +30,7 @@ Adapter::Adapter() {
     }
     graphics_.decode();
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
+    build_status_edges();
     frame_start_ps_ = 0;
     schedule_next_retrace();
     schedule_display_end();
@@ -183,7 +184,8 @@ std::uint8_t Adapter::in8(std::uint16_t p) {
             v = crtc_.read_data();
             break;
         case port::input_status_1:
-            v = input_status_1();
+            attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
+            v = input_status_1_bits();
             break;
         default:
             break;
@@ -825,6 +827,7 @@ void Adapter::timing_may_have_changed() {
     int line = static_cast<int>(since / timing_.line_ps);
     std::int64_t into_line = since % timing_.line_ps;
     timing_ = next;
+    build_status_edges();
     if (line >= timing_.total_lines) {
         line = 0;
         into_line = 0;
@@ -859,53 +862,103 @@ std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
     return next_retrace_ps_;
 }
 
-// Display enable goes inactive at the display end of each line (CR01) and
-// from the vertical display end (CR12) to the frame's end: input status 1 bit
-// 0 is its inverse. In a line, character c is shown while c < display_chars;
-// this is the first moment of the line at which that is no longer so.
+// The first moment of a line at which its character c < display_chars (CR01
+// + 1) is no longer being shown.
 std::int64_t Adapter::display_end_in_line_ps() const {
     const std::int64_t product = std::int64_t{timing_.display_chars} * timing_.line_ps;
     return (product + timing_.chars_per_line - 1) / timing_.chars_per_line;
 }
 
-std::optional<std::int64_t> Adapter::next_display_enable_edge_ps() const {
-    const std::int64_t since = now_ps_ - frame_start_ps_;
-    const int line = static_cast<int>(since / timing_.line_ps);
-    const std::int64_t line_start = frame_start_ps_ + line * timing_.line_ps;
-    const std::int64_t into = since % timing_.line_ps;
+// The status edges of one frame. Display enable goes inactive at the display
+// end of each line (CR01) and from the vertical display end (CR12) to the
+// frame's end: input status 1 bit 0 is its inverse. Bit 3 is set from the
+// retrace start line to its end line. In a line, character c is shown while
+// c < display_chars; display_end_in_line_ps() is the first moment of the
+// line at which that is no longer so.
+void Adapter::build_status_edges() {
+    status_edges_.clear();
     const std::int64_t h_end = display_end_in_line_ps();
-    const bool h_blank = timing_.display_chars < timing_.chars_per_line;
-    const bool v_blank = timing_.display_lines < timing_.total_lines;
-    if (line >= timing_.display_lines) {
-        return frame_start_ps_ + timing_.frame_ps();  // line 0 starts displayed
-    }
-    if (into < h_end) {
-        if (h_blank) {
-            return line_start + h_end;
+    const auto bits_of = [this](int line, bool past_display_end) {
+        std::uint8_t v = 0;
+        if (line >= timing_.display_lines || past_display_end) {
+            v |= status_display_inactive;
         }
-        if (v_blank) {
-            return frame_start_ps_ + std::int64_t{timing_.display_lines} * timing_.line_ps;
+        if (line >= timing_.retrace_start_line && line < timing_.retrace_end_line) {
+            v |= status_vertical_retrace;
         }
-        return std::nullopt;  // displayed all the time
+        return v;
+    };
+    const auto add = [this](std::int64_t at_ps, std::uint8_t bits) {
+        if (status_edges_.empty() || status_edges_.back().bits != bits) {
+            status_edges_.push_back(StatusEdge{at_ps, bits});
+        }
+    };
+    for (int line = 0; line < timing_.total_lines; ++line) {
+        const std::int64_t start = std::int64_t{line} * timing_.line_ps;
+        add(start, bits_of(line, false));
+        if (h_end < timing_.line_ps) {
+            add(start + h_end, bits_of(line, true));
+        }
     }
-    // Past the display end: the next line (or the next frame's line 0)
-    // starts displayed, unless this was the last displayed line, when the
-    // bit stays set through the vertical blank.
-    if (line + 1 < timing_.display_lines || !v_blank) {
-        return line_start + timing_.line_ps;
-    }
-    return frame_start_ps_ + timing_.frame_ps();
+    status_edges_.push_back(StatusEdge{timing_.frame_ps(), status_edges_.front().bits});
+    status_until_ps_ = std::numeric_limits<std::int64_t>::min();  // place the cursor anew
 }
 
-std::optional<std::int64_t> Adapter::next_status_edge_ps(std::uint8_t bits) const {
-    const std::optional<std::int64_t> retrace =
-        (bits & status_vertical_retrace) ? next_retrace_edge_ps() : std::nullopt;
-    const std::optional<std::int64_t> display =
-        (bits & status_display_inactive) ? next_display_enable_edge_ps() : std::nullopt;
-    if (retrace && display) {
-        return std::min(*retrace, *display);
+void Adapter::move_status_cursor() const {
+    constexpr std::int64_t unplaced = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t frame = timing_.frame_ps();
+    const std::size_t last = status_edges_.size() - 1;  // the frame's end
+    // The usual case: the beam has just reached the next edge, or a few
+    // edges on (a status read after some other accesses).
+    if (now_ps_ >= status_from_ps_ && status_until_ps_ != unplaced) {
+        for (int steps = 0; steps < 4 && now_ps_ >= status_until_ps_; ++steps) {
+            if (++status_index_ == last) {
+                status_index_ = 0;
+                status_frame_ps_ += frame;
+            }
+            status_from_ps_ = status_until_ps_;
+            status_until_ps_ = status_frame_ps_ + status_edges_[status_index_ + 1].at_ps;
+        }
+        if (now_ps_ < status_until_ps_) {
+            return;
+        }
     }
-    return retrace ? retrace : display;
+    // Anywhere else: the frame the beam is in (frame_start_ps_ moves on at
+    // each display end, so it may be a frame or more behind), then the span.
+    std::int64_t frame_start = frame_start_ps_;
+    if (now_ps_ > frame_start) {
+        frame_start += (now_ps_ - frame_start) / frame * frame;
+    }
+    const std::int64_t since = now_ps_ - frame_start;
+    const auto after = std::upper_bound(
+        status_edges_.begin(), status_edges_.begin() + static_cast<std::ptrdiff_t>(last), since,
+        [](std::int64_t t, const StatusEdge& e) { return t < e.at_ps; });
+    status_index_ = static_cast<std::size_t>(after - status_edges_.begin()) - 1;
+    status_frame_ps_ = frame_start;
+    status_from_ps_ = frame_start + status_edges_[status_index_].at_ps;
+    status_until_ps_ = frame_start + status_edges_[status_index_ + 1].at_ps;
+}
+
+// The first edge after now that changes one of `bits`: along the table, a
+// frame round at most; the retrace bit alone from the retrace lines.
+std::optional<std::int64_t> Adapter::next_status_edge_after_ps(std::uint8_t bits) const {
+    if ((bits & status_display_inactive) == 0) {
+        return (bits & status_vertical_retrace) ? next_retrace_edge_ps() : std::nullopt;
+    }
+    const std::uint8_t now_bits = input_status_1_bits();
+    const std::size_t last = status_edges_.size() - 1;
+    std::size_t i = status_index_;
+    std::int64_t frame_start = status_frame_ps_;
+    for (std::size_t steps = 0; steps <= last; ++steps) {
+        if (++i == last) {
+            i = 0;
+            frame_start += timing_.frame_ps();
+        }
+        if ((status_edges_[i].bits ^ now_bits) & bits) {
+            return frame_start + status_edges_[i].at_ps;
+        }
+    }
+    return std::nullopt;  // neither bit ever changes
 }
 
 // Input status 0: bit 7 the retrace interrupt; bits 4-6 read 1, the value an
@@ -915,24 +968,6 @@ std::uint8_t Adapter::input_status_0() const {
     std::uint8_t v = status0_switch_sense | status0_feature_inputs;
     if (retrace_interrupt_pending_) {
         v |= status0_retrace_interrupt;
-    }
-    return v;
-}
-
-std::uint8_t Adapter::input_status_1() {
-    attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
-    return input_status_1_bits();
-}
-
-std::uint8_t Adapter::input_status_1_bits() const {
-    const std::int64_t since = now_ps_ - frame_start_ps_;
-    const int line = static_cast<int>(since / timing_.line_ps);
-    std::uint8_t v = 0;
-    if (line >= timing_.display_lines || since % timing_.line_ps >= display_end_in_line_ps()) {
-        v |= status_display_inactive;
-    }
-    if (in_vertical_retrace()) {
-        v |= status_vertical_retrace;
     }
     return v;
 }

@@ -125,10 +125,35 @@ public:
     // that reads 3DAh until either bit differs would see the change. `bits`
     // narrows it to the edges of those bits.
     std::optional<std::int64_t> next_status_edge_ps(
-        std::uint8_t bits = status_display_inactive | status_vertical_retrace) const;
+        std::uint8_t bits = status_display_inactive | status_vertical_retrace) const {
+        // A spin on both bits (nearly every stop) waits for the very next
+        // edge of the table.
+        const std::uint8_t now_bits = input_status_1_bits();
+        if (bits == (status_display_inactive | status_vertical_retrace) &&
+            status_edges_[status_index_ + 1].bits != now_bits) [[likely]] {
+            return status_until_ps_;
+        }
+        return next_status_edge_after_ps(bits);
+    }
     // Bits 0 and 3 of input status 1 now, without the read's side effect
-    // (it resets the attribute controller's flip-flop).
-    std::uint8_t input_status_1_bits() const;
+    // (it resets the attribute controller's flip-flop). Read from the status
+    // cursor: between two edges it is one comparison.
+    std::uint8_t input_status_1_bits() const {
+        if (now_ps_ >= status_until_ps_ || now_ps_ < status_from_ps_) [[unlikely]] {
+            move_status_cursor();
+        }
+        return status_edges_[status_index_].bits;
+    }
+    // The read of 3DAh: the bits, and the attribute flip-flop reset to
+    // "index". The same as in8(0x3DA) without the port dispatch.
+    std::uint8_t read_input_status_1() {
+        attribute_.flip_flop_data = false;
+        const std::uint8_t v = input_status_1_bits();
+        if (trace_) [[unlikely]] {
+            trace_->push_back(IoEvent{port::input_status_1, v, false});
+        }
+        return v;
+    }
     // Whether the vertical retrace interrupt is pending (input status 0 bit 7).
     bool retrace_interrupt_pending() const { return retrace_interrupt_pending_; }
     bool in_vertical_retrace() const;
@@ -233,8 +258,9 @@ private:
     void display_ended();
     void advance_through_events(std::int64_t t_ps);
     std::uint8_t input_status_0() const;
-    std::uint8_t input_status_1();
-    std::optional<std::int64_t> next_display_enable_edge_ps() const;
+    std::optional<std::int64_t> next_status_edge_after_ps(std::uint8_t bits) const;
+    void build_status_edges();
+    void move_status_cursor() const;
     std::int64_t display_end_in_line_ps() const;
     void timing_may_have_changed();
     void schedule_next_retrace();
@@ -279,6 +305,23 @@ private:
     bool frame_open_ = false;
     bool sealed_ = false;
     std::vector<IoEvent>* trace_ = nullptr;
+
+    // Input status 1 as state moved by the beam, the way a VGA's own
+    // counters hold it: the edges of bits 0 and 3 in one frame, from its
+    // line 0, each with the bits from then on (the last entry is the frame's
+    // end, with line 0's bits), rebuilt only when the timing changes; and a
+    // cursor on the span the beam is in. A read between two edges is one
+    // comparison; a spin to the next edge is a step of the cursor. The
+    // cursor is a cache of what the beam's time gives, so const reads move it.
+    struct StatusEdge {
+        std::int64_t at_ps;  // from the frame's line 0
+        std::uint8_t bits;
+    };
+    std::vector<StatusEdge> status_edges_;
+    mutable std::size_t status_index_ = 0;
+    mutable std::int64_t status_frame_ps_ = 0;  // line 0 of the frame the cursor is in
+    mutable std::int64_t status_from_ps_ = 0;   // the span the cursor is on
+    mutable std::int64_t status_until_ps_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace vga

@@ -910,13 +910,12 @@ void Adapter::move_status_cursor() const {
     const std::size_t last = status_edges_.size() - 1;  // the frame's end
     // The usual case: the beam has just reached the next edge, or a few
     // edges on (a status read after some other accesses).
-    if (now_ps_ >= status_from_ps_ && status_until_ps_ != unplaced) {
+    if (status_until_ps_ != unplaced) {
         for (int steps = 0; steps < 4 && now_ps_ >= status_until_ps_; ++steps) {
             if (++status_index_ == last) {
                 status_index_ = 0;
                 status_frame_ps_ += frame;
             }
-            status_from_ps_ = status_until_ps_;
             status_until_ps_ = status_frame_ps_ + status_edges_[status_index_ + 1].at_ps;
         }
         if (now_ps_ < status_until_ps_) {
@@ -935,7 +934,6 @@ void Adapter::move_status_cursor() const {
         [](std::int64_t t, const StatusEdge& e) { return t < e.at_ps; });
     status_index_ = static_cast<std::size_t>(after - status_edges_.begin()) - 1;
     status_frame_ps_ = frame_start;
-    status_from_ps_ = frame_start + status_edges_[status_index_].at_ps;
     status_until_ps_ = frame_start + status_edges_[status_index_ + 1].at_ps;
 }
 

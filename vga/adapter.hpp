@@ -128,10 +128,10 @@ public:
         std::uint8_t bits = status_display_inactive | status_vertical_retrace) const {
         // A spin on both bits (nearly every stop) waits for the very next
         // edge of the table.
-        const std::uint8_t now_bits = input_status_1_bits();
-        if (bits == (status_display_inactive | status_vertical_retrace) &&
-            status_edges_[status_index_ + 1].bits != now_bits) [[likely]] {
-            return status_until_ps_;
+        if (bits == (status_display_inactive | status_vertical_retrace)) [[likely]] {
+            if (const std::int64_t edge = next_status_change_ps(); edge >= 0) {
+                return edge;
+            }
         }
         return next_status_edge_after_ps(bits);
     }
@@ -139,10 +139,64 @@ public:
     // (it resets the attribute controller's flip-flop). Read from the status
     // cursor: between two edges it is one comparison.
     std::uint8_t input_status_1_bits() const {
-        if (now_ps_ >= status_until_ps_ || now_ps_ < status_from_ps_) [[unlikely]] {
+        if (now_ps_ >= status_until_ps_) [[unlikely]] {
             move_status_cursor();
         }
         return status_edges_[status_index_].bits;
+    }
+    // The very next edge of input status 1, when one of bits 0 and 3
+    // changes there (-1 where the next entry of the table changes neither,
+    // as where neither ever changes): what a spin on 3DAh waits for.
+    std::int64_t next_status_change_ps() const {
+        const std::uint8_t bits = input_status_1_bits();
+        return status_edges_[status_index_ + 1].bits != bits ? status_until_ps_ : -1;
+    }
+    // After the beam reached that edge: the cursor one step on, without a
+    // search (unless an event at the edge changed the timing meanwhile).
+    void status_edge_reached(std::int64_t edge_ps) {
+        if (status_until_ps_ == edge_ps && now_ps_ >= edge_ps) [[likely]] {
+            std::size_t i = status_index_ + 1;
+            if (i == status_edges_.size() - 1) {
+                i = 0;
+                status_frame_ps_ += timing_.frame_ps();
+            }
+            status_index_ = i;
+            status_until_ps_ = status_frame_ps_ + status_edges_[i + 1].at_ps;
+        }
+    }
+    // A read of 3DAh in virtual time at `t_ps` (the beam's time after the
+    // read's bus time) that repeats `last_bits`: the spin. When neither that
+    // time nor the next edge brings an event (retrace start, display end,
+    // frame end) and the cursor needs no search, the beam moves to t_ps, or
+    // on to the next edge where the bits would read as last time; t_ps is
+    // set to where it went and the read's value returned. Otherwise -1 and
+    // nothing has moved: the caller takes the general path.
+    int spin_read_input_status_1(std::int64_t& t_ps, std::uint8_t last_bits) {
+        const std::int64_t t = t_ps > now_ps_ ? t_ps : now_ps_;
+        if (t >= next_event_ps_ || t >= status_until_ps_) [[unlikely]] {
+            return -1;
+        }
+        std::uint8_t bits = status_edges_[status_index_].bits;
+        if (bits == last_bits) {
+            const std::size_t i = status_index_ + 1;
+            const std::int64_t edge = status_until_ps_;
+            if (status_edges_[i].bits == bits || edge >= next_event_ps_ ||
+                i + 1 == status_edges_.size()) [[unlikely]] {
+                return -1;
+            }
+            status_index_ = i;
+            status_until_ps_ = status_frame_ps_ + status_edges_[i + 1].at_ps;
+            bits = status_edges_[i].bits;
+            now_ps_ = edge;
+            t_ps = edge;
+        } else {
+            now_ps_ = t;
+        }
+        attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
+        if (trace_) [[unlikely]] {
+            trace_->push_back(IoEvent{port::input_status_1, bits, false});
+        }
+        return bits;
     }
     // The read of 3DAh: the bits, and the attribute flip-flop reset to
     // "index". The same as in8(0x3DA) without the port dispatch.
@@ -320,7 +374,8 @@ private:
     std::vector<StatusEdge> status_edges_;
     mutable std::size_t status_index_ = 0;
     mutable std::int64_t status_frame_ps_ = 0;  // line 0 of the frame the cursor is in
-    mutable std::int64_t status_from_ps_ = 0;   // the span the cursor is on
+    // The end of the span the cursor is on (the time never goes back, so
+    // its start need not be kept).
     mutable std::int64_t status_until_ps_ = std::numeric_limits<std::int64_t>::min();
 };
 

@@ -29,6 +29,7 @@ Adapter::Adapter() {
         graphics_.regs[i] = mode_13h::graphics[i];
     }
     graphics_.decode();
+    sequencer_written();
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
     build_status_edges();
     frame_start_ps_ = 0;
@@ -196,7 +197,7 @@ std::uint8_t Adapter::in8(std::uint16_t p) {
     return v;
 }
 
-void Adapter::out8(std::uint16_t p, std::uint8_t v) {
+void Adapter::dispatch_out8(std::uint16_t p, std::uint8_t v) {
     if (trace_) {
         trace_->push_back(IoEvent{p, v, true});
     }
@@ -220,6 +221,7 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             // decides where stores go.
             if (sequencer_.index == seq::map_mask) [[likely]] {
                 sequencer_.regs[seq::map_mask] = v;
+                sequencer_written();
                 break;
             }
             // SR01: dots per character, the halved clock, screen off; SR03:
@@ -234,6 +236,7 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
                 }
             }
             sequencer_.write_data(v);
+            sequencer_written();
             if (sequencer_.index == seq::clocking_mode) {
                 timing_may_have_changed();
             }
@@ -299,10 +302,8 @@ void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t c
     const std::uint32_t inside =
         end > aperture_bytes ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset) : count;
     if (graphics_.plain_store) {
-        const std::uint8_t mask = sequencer_.map_mask();
-        const Routing routing = sequencer_.routing();
         for (std::uint32_t i = 0; i < inside; ++i) {
-            planes_.cpu_write(offset + i, value, mask, routing);
+            planes_.cpu_write(offset + i, value, store_mask_, routing_);
         }
     } else {
         for (std::uint32_t i = 0; i < inside; ++i) {
@@ -320,10 +321,8 @@ void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::ui
         }
         return;
     }
-    const std::uint8_t mask = sequencer_.map_mask();
-    const Routing routing = sequencer_.routing();
     for (std::uint32_t i = 0; i < count; ++i) {
-        planes_.cpu_write(offset + i, source[i], mask, routing);  // drops past the window
+        planes_.cpu_write(offset + i, source[i], store_mask_, routing_);  // drops past the window
     }
 }
 

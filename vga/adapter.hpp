@@ -63,7 +63,24 @@ public:
 
     // Port access. A 16-bit out is the two byte outs, low byte first.
     std::uint8_t in8(std::uint16_t port);
-    void out8(std::uint16_t port, std::uint8_t value);
+    // The map mask, written before nearly every Mode X store, and the
+    // sequencer's index before it are taken here; every other write goes
+    // through the whole dispatch.
+    void out8(std::uint16_t port, std::uint8_t value) {
+        if (trace_ == nullptr) [[likely]] {
+            if (port == port::sequencer_data && sequencer_.index == seq::map_mask) [[likely]] {
+                // It only decides where stores go: the mask they use is made here.
+                sequencer_.regs[seq::map_mask] = value;
+                store_mask_ = sequencer_.map_mask();
+                return;
+            }
+            if (port == port::sequencer_index) {
+                sequencer_.index = value;
+                return;
+            }
+        }
+        dispatch_out8(port, value);
+    }
     void out16(std::uint16_t port, std::uint16_t value) {
         out8(port, static_cast<std::uint8_t>(value));
         out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
@@ -79,7 +96,7 @@ public:
             before_store(offset);
         }
         if (graphics_.plain_store) [[likely]] {
-            planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
+            planes_.cpu_write(offset, value, store_mask_, routing_);
         } else {
             store_through_logic(offset, value);
         }
@@ -281,6 +298,13 @@ private:
     // Out of line, so the plain store stays small enough to inline wherever
     // the CPU's stores arrive.
     [[gnu::noinline]] void store_through_logic(std::uint32_t offset, std::uint8_t value);
+    void dispatch_out8(std::uint16_t port, std::uint8_t value);
+    // The map mask and the routing as stores use them, made when the
+    // sequencer is written.
+    void sequencer_written() {
+        store_mask_ = sequencer_.map_mask();
+        routing_ = sequencer_.routing();
+    }
     // Where the CRTC is in a frame, scan line by scan line.
     struct LineState {
         std::uint32_t row_address = 0;
@@ -322,6 +346,8 @@ private:
 
     Planes planes_;
     Sequencer sequencer_;
+    std::uint8_t store_mask_ = 0;         // SR02 bits 0-3
+    Routing routing_ = Routing::planar;  // from SR04
     Crtc crtc_;
     Dac dac_;
     std::uint8_t misc_output_ = 0;

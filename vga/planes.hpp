@@ -44,10 +44,10 @@ public:
                 }
                 return;
             case Routing::planar:
-                for (unsigned plane = 0; plane < 4; ++plane) {
-                    if (map_mask & (1u << plane)) {
-                        planes_[plane][offset] = value;
-                    }
+                // One step for each plane the mask opens (one, in a Mode X
+                // pixel store).
+                for (unsigned m = map_mask & 0x0Fu; m != 0; m &= m - 1) {
+                    planes_[__builtin_ctz(m)][offset] = value;
                 }
                 return;
         }

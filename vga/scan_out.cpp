@@ -2,7 +2,12 @@
 // path is here; text is in text_scan_out.cpp.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vga/adapter.hpp"
 
@@ -18,12 +23,34 @@ namespace {
                                                const std::uint8_t* p0, const std::uint8_t* p1,
                                                const std::uint8_t* p2, const std::uint8_t* p3) {
     const std::uint32_t first = counter & 0xFFFF;
-    if (addressing == Addressing::byte && first + count <= plane_bytes && pel_mask == 0xFF) {
-        for (int k = 0; k < count; ++k) {  // the common case: no wrap, no mask
-            out[0] = p0[first + k];
-            out[1] = p1[first + k];
-            out[2] = p2[first + k];
-            out[3] = p3[first + k];
+    if (addressing == Addressing::byte && first + count <= plane_bytes) {
+        // The common case: byte addressing, no wrap. Sixteen character
+        // clocks at a time, the four planes' bytes interleaved (a0 b0 c0 d0
+        // a1 ...) by two rounds of unpacking.
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128i mask = _mm_set1_epi8(static_cast<char>(pel_mask));
+        for (; k + 16 <= count; k += 16) {
+            const auto load = [first, k, mask](const std::uint8_t* plane) {
+                return _mm_and_si128(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + first + k)), mask);
+            };
+            const __m128i a = load(p0), b = load(p1), c = load(p2), d = load(p3);
+            const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+            const __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+            __m128i* const to = reinterpret_cast<__m128i*>(out);
+            _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+            out += 64;
+        }
+#endif
+        for (; k < count; ++k) {
+            out[0] = p0[first + k] & pel_mask;
+            out[1] = p1[first + k] & pel_mask;
+            out[2] = p2[first + k] & pel_mask;
+            out[3] = p3[first + k] & pel_mask;
             out += 4;
         }
         return;
@@ -74,10 +101,15 @@ void Adapter::start_frame(Frame& frame, int width, int height) const {
     const int g = std::gcd(4 * height, 3 * width);
     frame.aspect_x = 4 * height / g;
     frame.aspect_y = 3 * width / g;
-    for (int i = 0; i < 256; ++i) {
-        const Rgb c = dac_.colours[i];
-        frame.dac6[i] = c;
-        frame.palette[i] = Rgb{widen_6_to_8(c.r), widen_6_to_8(c.g), widen_6_to_8(c.b)};
+    // A frame's palette is always its DAC widened (only the adapter writes
+    // either, both together), so a frame given back with the DAC it holds,
+    // as most are from one frame to the next, keeps its palette.
+    if (std::memcmp(frame.dac6.data(), dac_.colours.data(), sizeof frame.dac6) != 0) {
+        for (int i = 0; i < 256; ++i) {
+            const Rgb c = dac_.colours[i];
+            frame.dac6[i] = c;
+            frame.palette[i] = Rgb{widen_6_to_8(c.r), widen_6_to_8(c.g), widen_6_to_8(c.b)};
+        }
     }
 }
 

@@ -15,6 +15,25 @@ namespace vga {
 
 namespace {
 
+#if defined(__SSE2__)
+// Sixteen character clocks from plane offset `at` on, 64 pixels to `out`.
+[[gnu::always_inline]] inline void interleave_16(std::uint8_t* out, std::uint32_t at,
+                                                 const std::uint8_t* p0, const std::uint8_t* p1,
+                                                 const std::uint8_t* p2, const std::uint8_t* p3) {
+    const auto load = [at](const std::uint8_t* plane) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + at));
+    };
+    const __m128i a = load(p0), b = load(p1), c = load(p2), d = load(p3);
+    const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+    const __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+    __m128i* const to = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+}
+#endif
+
 // Four pixels a character clock from address counter `counter` on, `count`
 // character clocks. Everything it reads is a parameter, so the stores to
 // `out` can't make the compiler load them again on every pixel.
@@ -31,18 +50,23 @@ namespace {
 #if defined(__SSE2__)
         const __m128i mask = _mm_set1_epi8(static_cast<char>(pel_mask));
         for (; k + 16 <= count; k += 16) {
-            const auto load = [first, k, mask](const std::uint8_t* plane) {
-                return _mm_and_si128(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + first + k)), mask);
-            };
-            const __m128i a = load(p0), b = load(p1), c = load(p2), d = load(p3);
-            const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
-            const __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
-            __m128i* const to = reinterpret_cast<__m128i*>(out);
-            _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
-            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
-            _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
-            _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+            if (pel_mask == 0xFF) [[likely]] {
+                interleave_16(out, first + static_cast<std::uint32_t>(k), p0, p1, p2, p3);
+            } else {
+                const auto load = [first, k, mask](const std::uint8_t* plane) {
+                    return _mm_and_si128(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + first + k)),
+                        mask);
+                };
+                const __m128i a = load(p0), b = load(p1), c = load(p2), d = load(p3);
+                const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+                const __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+                __m128i* const to = reinterpret_cast<__m128i*>(out);
+                _mm_storeu_si128(to, _mm_unpacklo_epi16(ab_low, cd_low));
+                _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+                _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+                _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+            }
             out += 64;
         }
 #endif
@@ -63,6 +87,56 @@ namespace {
         out[3] = p3[a] & pel_mask;
         out += 4;
     }
+}
+
+
+// A line panned `shift` pixels left (1 to 3): `count` character clocks'
+// worth of pixels from the shift'th pixel of the first on, the next
+// character clock giving the last ones. Byte addressing, no wrap, no PEL
+// mask, at least 32 character clocks: each block of sixteen is stored
+// `shift` pixels early, over the previous block's spare pixels, so the
+// panning costs nothing but the first block's copy. False where the line is
+// not of that kind.
+bool fetch_chars_panned(std::uint8_t* out, std::uint32_t counter, int count, int shift,
+                        Addressing addressing, std::uint8_t pel_mask, const std::uint8_t* p0,
+                        const std::uint8_t* p1, const std::uint8_t* p2, const std::uint8_t* p3) {
+#if defined(__SSE2__)
+    const std::uint32_t first = counter & 0xFFFF;
+    if (addressing != Addressing::byte || pel_mask != 0xFF || count < 32 ||
+        first + static_cast<std::uint32_t>(count) + 1 > plane_bytes) {
+        return false;
+    }
+    // The first block through a buffer: its first pixels are panned out.
+    alignas(16) std::uint8_t head[64 + 16];
+    interleave_16(head, first, p0, p1, p2, p3);
+    std::memset(head + 64, 0, 16);  // copied below, then stored over
+    for (int i = 0; i < 48; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(head + shift + i)));
+    }
+    // Pixels 48 to 63 - shift; the bytes past them are the next block's.
+    std::memcpy(out + 48, head + 48 + shift, 16);
+    int k = 16;
+    for (; k + 16 <= count; k += 16) {
+        interleave_16(out + 4 * k - shift, first + static_cast<std::uint32_t>(k), p0, p1, p2, p3);
+    }
+    for (; k <= count; ++k) {
+        // The last character clocks; of the one past the display, the
+        // pixels the panning brings in.
+        std::uint8_t* const o = out + 4 * k - shift;
+        const std::uint8_t four[4] = {p0[first + k], p1[first + k], p2[first + k],
+                                      p3[first + k]};
+        const int n = k < count ? 4 : shift;
+        for (int i = 0; i < n; ++i) {
+            o[i] = four[i];
+        }
+    }
+    return true;
+#else
+    (void)out, (void)counter, (void)count, (void)shift, (void)addressing, (void)pel_mask;
+    (void)p0, (void)p1, (void)p2, (void)p3;
+    return false;
+#endif
 }
 
 }  // namespace
@@ -141,7 +215,13 @@ void Adapter::scan_out_graphics(Frame& frame) const {
     const int preset = crtc_.preset_row_scan();
     const int byte_pan = crtc_.byte_panning();
     if (split >= timing_.display_lines - 1 && pan == 0 && preset == 0 && byte_pan == 0) {
-        // Rows straight from the start address: every row one step on.
+        // Rows straight from the start address: every row one step on. Rows
+        // that follow each other in memory (CR13 as wide as the display) are
+        // one run of character clocks.
+        if (row_step == static_cast<std::uint32_t>(chars) && addressing == Addressing::byte) {
+            fetch(frame.pixels.data(), latched_start_, chars * height);
+            return;
+        }
         for (int y = 0; y < height; ++y) {
             fetch(frame.pixels.data() + static_cast<std::size_t>(y) * width,
                   latched_start_ + static_cast<std::uint32_t>(y) * row_step, chars);
@@ -195,7 +275,8 @@ void Adapter::scan_graphics_lines(Frame& frame, LineState& state, int from, int 
             const int shift = state.panning_reset ? 0 : pan;
             if (shift == 0) {
                 fetch_chars(out, state.row_address, chars, addressing, pel_mask, p0, p1, p2, p3);
-            } else {
+            } else if (!fetch_chars_panned(out, state.row_address, chars, shift, addressing,
+                                           pel_mask, p0, p1, p2, p3)) {
                 fetch_chars(line.data(), state.row_address, chars + 1, addressing, pel_mask, p0, p1,
                             p2, p3);
                 std::copy_n(line.data() + shift, width, out);

@@ -89,7 +89,8 @@ std::uint8_t Clock::read_input_status_1_in_general(std::uint8_t watched) {
         virtual_ps_ += port_access_ps;
         adapter_.advance_to(virtual_ps_);
         if (last_access_was_status_) {
-            const std::uint8_t wanted = (watched & beam_bits) != 0 ? watched & beam_bits : beam_bits;
+            const std::uint8_t wanted =
+                (watched & beam_bits) != 0 ? watched & beam_bits : beam_bits;
             if (((adapter_.input_status_1_bits() ^ last_status_) & wanted) == 0) {
                 const std::int64_t edge =
                     wanted == beam_bits ? adapter_.next_status_change_ps() : -1;

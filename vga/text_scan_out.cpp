@@ -113,9 +113,9 @@ void Adapter::scan_text_lines(Frame& frame, LineState& state, int from, int to) 
         std::uint64_t bg8;          // eight background dots
         std::uint64_t fg_xor_bg8;   // bg8 ^ eight foreground dots
         std::uint8_t fg;
-        std::uint8_t ninth_bit;     // 1 for line graphics, else 0
-        std::uint8_t ninth[2];      // background, foreground
-        bool hidden;                // blinking, in the off phase
+        std::uint8_t ninth_bit;  // 1 for line graphics, else 0
+        std::uint8_t ninth[2];   // background, foreground
+        bool hidden;             // blinking, in the off phase
         bool underlined;
     };
     static constexpr std::array<std::uint8_t, 32> no_dots{};
@@ -209,8 +209,8 @@ void Adapter::scan_text_lines(Frame& frame, LineState& state, int from, int to) 
                 }
             }
         }
-        if (cursor_cell >= 0 && cursor_cell < count && line >= cursor_first &&
-            line <= cursor_last) [[unlikely]] {
+        if (cursor_cell >= 0 && cursor_cell < count && line >= cursor_first && line <= cursor_last)
+            [[unlikely]] {
             whole(row[cursor_cell], cursor_cell);
         }
     };

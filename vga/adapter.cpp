@@ -284,6 +284,10 @@ void Adapter::dispatch_out8(std::uint16_t p, std::uint8_t v) {
                 // CR11 bit 4 clear clears the retrace interrupt and holds it clear.
                 retrace_interrupt_pending_ = false;
             }
+            if (Crtc::affects_timing(crtc_.index) || crtc_.index == crtc::start_vertical_blanking ||
+                crtc_.index == crtc::end_vertical_blanking) {
+                blanking_stale_ = true;
+            }
             if (Crtc::affects_timing(crtc_.index)) {
                 timing_may_have_changed();
             }
@@ -754,12 +758,14 @@ void drop_unseen_palette_changes(Frame& frame) {
 void Adapter::take_frame(Frame& frame) {
     if (sealed_) {
         std::swap(frame, captured_);
+        apply_blanking(frame);
         drop_unseen_palette_changes(frame);
         sealed_ = false;
     } else if (line_capture_ && captured_frame_ps_ == frame_start_ps_ && !captured_complete_ &&
                captured_lines_ > 0) {
         scan_captured_lines(timing_.display_lines);
         std::swap(frame, captured_);
+        apply_blanking(frame);
         drop_unseen_palette_changes(frame);
     } else {
         scan_out(frame);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "vga/attribute_controller.hpp"
+#include "vga/blanking.hpp"
 #include "vga/crtc.hpp"
 #include "vga/dac.hpp"
 #include "vga/frame.hpp"
@@ -314,6 +315,7 @@ private:
     };
     LineState first_line_state() const;
     bool blanked() const;
+    void apply_blanking(Frame& frame) const;
     void start_frame(Frame& frame, int width, int height) const;
     void frame_size(int* width, int* height) const;
     static void frame_size_of(const Timing& timing, bool text, std::uint8_t max_scan_line,
@@ -346,7 +348,7 @@ private:
 
     Planes planes_;
     Sequencer sequencer_;
-    std::uint8_t store_mask_ = 0;         // SR02 bits 0-3
+    std::uint8_t store_mask_ = 0;        // SR02 bits 0-3
     Routing routing_ = Routing::planar;  // from SR04
     Crtc crtc_;
     Dac dac_;
@@ -385,6 +387,10 @@ private:
     bool frame_open_ = false;
     bool sealed_ = false;
     std::vector<IoEvent>* trace_ = nullptr;
+    // Where the blanking periods fall in the displayed area: made again
+    // after a write to a register that moves them.
+    mutable Blanking blanking_;
+    mutable bool blanking_stale_ = true;
 
     // Input status 1 as state moved by the beam, the way a VGA's own
     // counters hold it: the edges of bits 0 and 3 in one frame, from its

@@ -55,8 +55,7 @@ namespace {
             } else {
                 const auto load = [first, k, mask](const std::uint8_t* plane) {
                     return _mm_and_si128(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + first + k)),
-                        mask);
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + first + k)), mask);
                 };
                 const __m128i a = load(p0), b = load(p1), c = load(p2), d = load(p3);
                 const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
@@ -88,7 +87,6 @@ namespace {
         out += 4;
     }
 }
-
 
 // A line panned `shift` pixels left (1 to 3): `count` character clocks'
 // worth of pixels from the shift'th pixel of the first on, the next
@@ -124,8 +122,7 @@ bool fetch_chars_panned(std::uint8_t* out, std::uint32_t counter, int count, int
         // The last character clocks; of the one past the display, the
         // pixels the panning brings in.
         std::uint8_t* const o = out + 4 * k - shift;
-        const std::uint8_t four[4] = {p0[first + k], p1[first + k], p2[first + k],
-                                      p3[first + k]};
+        const std::uint8_t four[4] = {p0[first + k], p1[first + k], p2[first + k], p3[first + k]};
         const int n = k < count ? 4 : shift;
         for (int i = 0; i < n; ++i) {
             o[i] = four[i];
@@ -154,7 +151,102 @@ void Adapter::scan_out(Frame& frame) const {
         std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
         frame.dac6[0] = Rgb{};
         frame.palette[0] = Rgb{};
+        return;
     }
+    apply_blanking(frame);
+}
+
+// The dots the CRTC blanks (blanking.hpp) show black. A frame holds colour
+// indices, so they take an index that is black in every palette of the
+// frame; failing that, one no other dot of the frame uses, made black; and
+// in a frame that uses all 256 and has none black, the darkest. A frame row
+// is blanked when the first scan line it shows is.
+void Adapter::apply_blanking(Frame& frame) const {
+    if (blanking_stale_) {
+        blanking_ = blanking_of(crtc_, timing_);
+        blanking_stale_ = false;
+    }
+    if (!blanking_.any || frame.width <= 0 || timing_.display_chars <= 0) [[likely]] {
+        return;
+    }
+    const int dots = frame.width / timing_.display_chars;
+    const bool text = text_mode();
+    const int per_row =
+        text ? ((crtc_.regs[crtc::max_scan_line] & 0x80) ? 2 : 1) : timing_.scan_lines_per_row;
+    const auto row_blanked = [this, per_row](int y) {
+        const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(per_row);
+        return line < blanking_.lines.size() && blanking_.lines[line];
+    };
+    const auto dot_blanked = [this, dots](int x) {
+        const std::size_t c = static_cast<std::size_t>(x / dots);
+        return c < blanking_.chars.size() && blanking_.chars[c];
+    };
+    const auto each_blanked = [&frame, &row_blanked, &dot_blanked](auto&& f) {
+        for (int y = 0; y < frame.height; ++y) {
+            std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+            const bool whole = row_blanked(y);
+            for (int x = 0; x < frame.width; ++x) {
+                if (whole || dot_blanked(x)) {
+                    f(row[x]);
+                }
+            }
+        }
+    };
+    const auto black_in_every_palette = [&frame](int i) {
+        if (frame.palette[i] != Rgb{}) {
+            return false;
+        }
+        for (const PaletteChange& c : frame.palette_changes) {
+            if (c.palette[i] != Rgb{}) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int black = -1;
+    for (int i = 0; i < 256 && black < 0; ++i) {
+        if (black_in_every_palette(i)) {
+            black = i;
+        }
+    }
+    if (black < 0) {
+        // The colours the dots left shown use.
+        std::vector<bool> is_blanked(frame.pixels.size());
+        each_blanked([&frame, &is_blanked](std::uint8_t& p) {
+            is_blanked[static_cast<std::size_t>(&p - frame.pixels.data())] = true;
+        });
+        std::array<bool, 256> shown{};
+        for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+            if (!is_blanked[i]) {
+                shown[frame.pixels[i]] = true;
+            }
+        }
+        for (int i = 0; i < 256 && black < 0; ++i) {
+            if (!shown[i]) {
+                black = i;
+            }
+        }
+        if (black >= 0) {
+            frame.dac6[black] = Rgb{};
+            frame.palette[black] = Rgb{};
+            for (PaletteChange& c : frame.palette_changes) {
+                c.dac6[black] = Rgb{};
+                c.palette[black] = Rgb{};
+            }
+        } else {
+            int darkest = 0;
+            for (int i = 1; i < 256; ++i) {
+                const Rgb& c = frame.palette[i];
+                const Rgb& d = frame.palette[darkest];
+                if (c.r + c.g + c.b < d.r + d.g + d.b) {
+                    darkest = i;
+                }
+            }
+            black = darkest;
+        }
+    }
+    const auto index = static_cast<std::uint8_t>(black);
+    each_blanked([index](std::uint8_t& p) { p = index; });
 }
 
 bool Adapter::blanked() const {

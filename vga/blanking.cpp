@@ -37,14 +37,14 @@ Blanking blanking_of(const Crtc& crtc, const Timing& timing) {
     const int h_start = r[crtc::start_horizontal_blanking];
     const int h_end = (r[crtc::end_horizontal_blanking] & 0x1F) |
                       ((r[crtc::end_horizontal_retrace] >> 7) & 1) << 5;
-    const int shown_chars = timing.display_chars < timing.chars_per_line ? timing.display_chars
-                                                                         : timing.chars_per_line;
+    const int shown_chars =
+        timing.display_chars < timing.chars_per_line ? timing.display_chars : timing.chars_per_line;
     b.chars = blanked_counts(timing.chars_per_line, h_start, h_end, 0x3F, shown_chars);
     const int v_start = r[crtc::start_vertical_blanking] | (r[crtc::overflow] >> 3 & 1) << 8 |
                         (r[crtc::max_scan_line] >> 5 & 1) << 9;
     const int v_end = r[crtc::end_vertical_blanking];
-    const int shown_lines = timing.display_lines < timing.total_lines ? timing.display_lines
-                                                                      : timing.total_lines;
+    const int shown_lines =
+        timing.display_lines < timing.total_lines ? timing.display_lines : timing.total_lines;
     b.lines = blanked_counts(timing.total_lines, v_start, v_end, 0xFF, shown_lines);
     for (const bool blanked : b.chars) {
         b.any = b.any || blanked;

@@ -34,7 +34,8 @@ std::uint8_t colour_at_offset(unsigned plane, std::uint32_t offset) {
 std::uint8_t pixel(int x, int y) {
     // Byte mode, 80-byte rows of four dots a byte; frame row y is the row at
     // address 80 y (CR13 28h).
-    const std::uint32_t offset = static_cast<std::uint32_t>(y) * 80 + static_cast<std::uint32_t>(x) / 4;
+    const std::uint32_t offset =
+        static_cast<std::uint32_t>(y) * 80 + static_cast<std::uint32_t>(x) / 4;
     return colour_at_offset(static_cast<unsigned>(x) & 3, offset & 0xFFFF);
 }
 

@@ -73,6 +73,7 @@ public:
                 // It only decides where stores go: the mask they use is made here.
                 sequencer_.regs[seq::map_mask] = value;
                 store_mask_ = sequencer_.map_mask();
+                store_plane_ = routing_ == Routing::planar ? one_plane_of(store_mask_) : -1;
                 return;
             }
             if (port == port::sequencer_index) {
@@ -97,7 +98,11 @@ public:
             before_store(offset);
         }
         if (graphics_.plain_store) [[likely]] {
-            planes_.cpu_write(offset, value, store_mask_, routing_);
+            if (store_plane_ >= 0 && offset < aperture_bytes) [[likely]] {
+                planes_.store_one(static_cast<unsigned>(store_plane_), offset, value);
+            } else {
+                planes_.cpu_write(offset, value, store_mask_, routing_);
+            }
         } else {
             store_through_logic(offset, value);
         }
@@ -305,6 +310,11 @@ private:
     void sequencer_written() {
         store_mask_ = sequencer_.map_mask();
         routing_ = sequencer_.routing();
+        store_plane_ = routing_ == Routing::planar ? one_plane_of(store_mask_) : -1;
+    }
+    // The plane a map mask of one bit opens (a Mode X pixel's), else -1.
+    static int one_plane_of(std::uint8_t mask) {
+        return mask != 0 && (mask & (mask - 1)) == 0 ? __builtin_ctz(mask) : -1;
     }
     // Where the CRTC is in a frame, scan line by scan line.
     struct LineState {
@@ -350,6 +360,7 @@ private:
     Sequencer sequencer_;
     std::uint8_t store_mask_ = 0;        // SR02 bits 0-3
     Routing routing_ = Routing::planar;  // from SR04
+    int store_plane_ = -1;  // planar with one plane in the mask: that plane
     Crtc crtc_;
     Dac dac_;
     std::uint8_t misc_output_ = 0;

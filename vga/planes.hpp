@@ -53,6 +53,12 @@ public:
         }
     }
 
+    // A planar store to the one plane the map mask opens, at an offset
+    // inside the window.
+    void store_one(unsigned plane, std::uint32_t offset, std::uint8_t value) {
+        planes_[plane & 3][offset & (plane_bytes - 1)] = value;
+    }
+
     // Where a CPU byte at window offset n (under 64 KiB) goes, by the same
     // rules: the plane offset, and the planes the routing leaves open (still
     // to be gated by the map mask).

@@ -360,7 +360,7 @@ private:
     Sequencer sequencer_;
     std::uint8_t store_mask_ = 0;        // SR02 bits 0-3
     Routing routing_ = Routing::planar;  // from SR04
-    int store_plane_ = -1;  // planar with one plane in the mask: that plane
+    int store_plane_ = -1;               // planar with one plane in the mask: that plane
     Crtc crtc_;
     Dac dac_;
     std::uint8_t misc_output_ = 0;

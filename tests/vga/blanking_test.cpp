@@ -177,4 +177,49 @@ TEST(Blanking, BlackWithNoBlackInTheDac) {
     EXPECT_NE(f.colour_at(0, 0), Rgb{});
 }
 
+// The same in text: blanking counts character clocks of 9 dots. Mode 03h's
+// 80 characters shown as 90 (CR01 59h) with its blanking from character 80
+// (CR02 50h, end 22h): the last 90 dots of every line are black, and
+// blanking from scan line 300 (CR15 2Ch, bit 8 from CR07 bit 3) blacks out
+// the lowest quarter. Every cell has a blue background, so black shows.
+TEST(Blanking, TextCountsNineDotCharacters) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> writes;
+        std::function<bool(int, int)> blanked;
+    };
+    const Case cases[] = {
+        {"display end 90 characters", {{0x01, 0x59}}, [](int x, int) { return x >= 720; }},
+        {"and vertical blanking from line 300",
+         {{0x01, 0x59}, {0x15, 0x2C}},
+         [](int x, int y) { return x >= 720 || y >= 300; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Adapter a;
+        a.set_mode_03h();
+        for (std::uint32_t cell = 0; cell < 0x4000; ++cell) {
+            a.bus_write(0xB8000 + 2 * cell, static_cast<std::uint8_t>('A' + cell % 26));
+            a.bus_write(0xB8000 + 2 * cell + 1, 0x1F);  // white on blue
+        }
+        crtc(a, 0x11, 0x0E);
+        for (const auto& [index, value] : c.writes) {
+            crtc(a, index, value);
+        }
+        const vga::Frame f = whole_frame(a);
+        ASSERT_EQ(f.width, 810);
+        ASSERT_EQ(f.height, 400);
+        int wrong = 0;
+        for (int y = 0; y < f.height && wrong < 5; y += 7) {
+            for (int x = 0; x < f.width && wrong < 5; ++x) {
+                const bool black = f.colour_at(x, y) == Rgb{};
+                if (black != c.blanked(x, y)) {
+                    ADD_FAILURE() << (black ? "black" : "not black") << " at " << x << "," << y;
+                    ++wrong;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -81,13 +81,35 @@ void Clock::wait_for_input() {
     catch_up();
 }
 
-std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
-    constexpr std::uint8_t beam_bits = vga::status_display_inactive | vga::status_vertical_retrace;
-    if (virtual_) {
-        charge(port_access_ps);
-    } else {
-        catch_up();  // the program watches the beam here: the wall clock's time now
+std::uint8_t Clock::read_input_status_1_in_general(std::uint8_t watched) {
+    if (virtual_) [[likely]] {
+        // The same rule as below, virtual time's part of it, with the
+        // adapter's status cursor stepped in place: a spin on both bits (the
+        // spin of nearly every loop) moves to the next edge of its table.
+        virtual_ps_ += port_access_ps;
+        adapter_.advance_to(virtual_ps_);
+        if (last_access_was_status_) {
+            const std::uint8_t wanted =
+                (watched & beam_bits) != 0 ? watched & beam_bits : beam_bits;
+            if (((adapter_.input_status_1_bits() ^ last_status_) & wanted) == 0) {
+                const std::int64_t edge =
+                    wanted == beam_bits ? adapter_.next_status_change_ps() : -1;
+                if (edge >= 0) [[likely]] {
+                    virtual_ps_ = std::max(virtual_ps_, edge);
+                    adapter_.advance_to(virtual_ps_);
+                    adapter_.status_edge_reached(edge);
+                } else {
+                    spin_to_next_edge(wanted);
+                }
+            }
+        }
+        const std::uint8_t v = adapter_.read_input_status_1();
+        changed_ = last_access_was_status_ ? (v ^ last_status_) & beam_bits : 0;
+        last_status_ = v;
+        last_access_was_status_ = true;
+        return v;
     }
+    catch_up();  // the program watches the beam here: the wall clock's time now
     if (!last_access_was_status_) {
         loop_ignores_ = 0;
         changed_ = 0;
@@ -95,12 +117,10 @@ std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
         // Real time only: a bit that changed at the last read, while the
         // program read on, is taken for one its loop does not wait for, so a
         // wait for the vertical retrace sleeps through the horizontal blanks
-        // instead of reading up to each. Virtual time, which must be exact,
-        // stops at every edge: back-to-back loops on bit 0 (count the lines)
-        // read on past each change too.
-        if (!virtual_) {
-            loop_ignores_ |= changed_;
-        }
+        // instead of reading up to each. Virtual time (above), which must be
+        // exact, stops at every edge: back-to-back loops on bit 0 (count the
+        // lines) read on past each change too.
+        loop_ignores_ |= changed_;
         std::uint8_t wanted = watched != 0 ? watched & beam_bits : beam_bits & ~loop_ignores_;
         if (wanted == 0) {
             wanted = beam_bits;
@@ -109,7 +129,7 @@ std::uint8_t Clock::read_input_status_1(std::uint8_t watched) {
             spin_to_next_edge(wanted);
         }
     }
-    const std::uint8_t v = adapter_.in8(vga::port::input_status_1);
+    const std::uint8_t v = adapter_.read_input_status_1();
     changed_ = last_access_was_status_ ? (v ^ last_status_) & beam_bits : 0;
     last_status_ = v;
     last_access_was_status_ = true;

@@ -111,7 +111,21 @@ public:
     // a wait for the vertical retrace then sleeps to it in one step.
     // `watched`: the bits a wait is known to be for (the port library's
     // retrace wait). Returns the value read.
-    std::uint8_t read_input_status_1(std::uint8_t watched = 0);
+    std::uint8_t read_input_status_1(std::uint8_t watched = 0) {
+        // Virtual time, a spin on both bits (nearly every read of a status
+        // loop): the adapter's status cursor takes it in place.
+        if (virtual_ && last_access_was_status_ && (watched & beam_bits) == 0) [[likely]] {
+            std::int64_t t = virtual_ps_ + port_access_ps;
+            const int v = adapter_.spin_read_input_status_1(t, last_status_);
+            if (v >= 0) [[likely]] {
+                virtual_ps_ = t;
+                changed_ = static_cast<std::uint8_t>((v ^ last_status_) & beam_bits);
+                last_status_ = static_cast<std::uint8_t>(v);
+                return last_status_;
+            }
+        }
+        return read_input_status_1_in_general(watched);
+    }
     // Any other access ends a run of status reads.
     void other_access() { last_access_was_status_ = false; }
 
@@ -131,6 +145,9 @@ public:
     int slow_factor() const { return slow_; }
 
 private:
+    static constexpr std::uint8_t beam_bits =
+        vga::status_display_inactive | vga::status_vertical_retrace;
+    std::uint8_t read_input_status_1_in_general(std::uint8_t watched);
     std::int64_t wall_ps() const;
     void slip(std::int64_t beam_ps);
     void spin_to_next_edge(std::uint8_t bits);

@@ -88,22 +88,10 @@ void Machine::record(const PortCall& call) {
     }
 }
 
-std::uint8_t Machine::read_port(std::uint16_t port, std::uint8_t watched) {
-    check_stop();
-    if (port == vga::port::input_status_1) {
-        return clock_.read_input_status_1(watched);
-    }
+std::uint8_t Machine::read_other_port(std::uint16_t port) {
     clock_.other_access();
     clock_.charge(port_access_ps);
     return adapter_.in8(port);
-}
-
-std::uint8_t Machine::port_in8(std::uint16_t port) {
-    const std::uint8_t v = read_port(port);
-    if (tracing_) {
-        record({PortCall::in8, port, v});
-    }
-    return v;
 }
 
 void Machine::port_wait_retrace(std::uint16_t port, std::uint8_t mask) {

@@ -76,7 +76,13 @@ public:
     host::Host& host() { return *host_; }
 
     // The port library.
-    std::uint8_t port_in8(std::uint16_t port);
+    std::uint8_t port_in8(std::uint16_t port) {
+        const std::uint8_t v = read_port(port);
+        if (tracing_) [[unlikely]] {
+            record({PortCall::in8, port, v});
+        }
+        return v;
+    }
     void port_out8(std::uint16_t port, std::uint8_t value) {
         access();
         if (watching_) [[unlikely]] {
@@ -217,7 +223,14 @@ private:
     void update_inspecting();
     void inspect_frame(bool graphics);
     host::Inspection take_inspection();
-    std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0);
+    std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0) {
+        check_stop();
+        if (port == vga::port::input_status_1) {
+            return clock_.read_input_status_1(watched);
+        }
+        return read_other_port(port);
+    }
+    std::uint8_t read_other_port(std::uint16_t port);
     void on_retrace();
     void on_frame_complete();
     void hand_on_frame(bool graphics);

@@ -29,7 +29,9 @@ Adapter::Adapter() {
         graphics_.regs[i] = mode_13h::graphics[i];
     }
     graphics_.decode();
+    sequencer_written();
     timing_ = derive_timing(misc_output_, sequencer_, crtc_);
+    build_status_edges();
     frame_start_ps_ = 0;
     schedule_next_retrace();
     schedule_display_end();
@@ -183,7 +185,8 @@ std::uint8_t Adapter::in8(std::uint16_t p) {
             v = crtc_.read_data();
             break;
         case port::input_status_1:
-            v = input_status_1();
+            attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
+            v = input_status_1_bits();
             break;
         default:
             break;
@@ -194,7 +197,7 @@ std::uint8_t Adapter::in8(std::uint16_t p) {
     return v;
 }
 
-void Adapter::out8(std::uint16_t p, std::uint8_t v) {
+void Adapter::dispatch_out8(std::uint16_t p, std::uint8_t v) {
     if (trace_) {
         trace_->push_back(IoEvent{p, v, true});
     }
@@ -218,6 +221,7 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
             // decides where stores go.
             if (sequencer_.index == seq::map_mask) [[likely]] {
                 sequencer_.regs[seq::map_mask] = v;
+                sequencer_written();
                 break;
             }
             // SR01: dots per character, the halved clock, screen off; SR03:
@@ -232,6 +236,7 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
                 }
             }
             sequencer_.write_data(v);
+            sequencer_written();
             if (sequencer_.index == seq::clocking_mode) {
                 timing_may_have_changed();
             }
@@ -279,6 +284,10 @@ void Adapter::out8(std::uint16_t p, std::uint8_t v) {
                 // CR11 bit 4 clear clears the retrace interrupt and holds it clear.
                 retrace_interrupt_pending_ = false;
             }
+            if (Crtc::affects_timing(crtc_.index) || crtc_.index == crtc::start_vertical_blanking ||
+                crtc_.index == crtc::end_vertical_blanking) {
+                blanking_stale_ = true;
+            }
             if (Crtc::affects_timing(crtc_.index)) {
                 timing_may_have_changed();
             }
@@ -297,10 +306,8 @@ void Adapter::cpu_fill(std::uint32_t offset, std::uint8_t value, std::uint32_t c
     const std::uint32_t inside =
         end > aperture_bytes ? (offset >= aperture_bytes ? 0 : aperture_bytes - offset) : count;
     if (graphics_.plain_store) {
-        const std::uint8_t mask = sequencer_.map_mask();
-        const Routing routing = sequencer_.routing();
         for (std::uint32_t i = 0; i < inside; ++i) {
-            planes_.cpu_write(offset + i, value, mask, routing);
+            planes_.cpu_write(offset + i, value, store_mask_, routing_);
         }
     } else {
         for (std::uint32_t i = 0; i < inside; ++i) {
@@ -318,10 +325,8 @@ void Adapter::cpu_copy(std::uint32_t offset, const std::uint8_t* source, std::ui
         }
         return;
     }
-    const std::uint8_t mask = sequencer_.map_mask();
-    const Routing routing = sequencer_.routing();
     for (std::uint32_t i = 0; i < count; ++i) {
-        planes_.cpu_write(offset + i, source[i], mask, routing);  // drops past the window
+        planes_.cpu_write(offset + i, source[i], store_mask_, routing_);  // drops past the window
     }
 }
 
@@ -753,12 +758,14 @@ void drop_unseen_palette_changes(Frame& frame) {
 void Adapter::take_frame(Frame& frame) {
     if (sealed_) {
         std::swap(frame, captured_);
+        apply_blanking(frame);
         drop_unseen_palette_changes(frame);
         sealed_ = false;
     } else if (line_capture_ && captured_frame_ps_ == frame_start_ps_ && !captured_complete_ &&
                captured_lines_ > 0) {
         scan_captured_lines(timing_.display_lines);
         std::swap(frame, captured_);
+        apply_blanking(frame);
         drop_unseen_palette_changes(frame);
     } else {
         scan_out(frame);
@@ -825,6 +832,7 @@ void Adapter::timing_may_have_changed() {
     int line = static_cast<int>(since / timing_.line_ps);
     std::int64_t into_line = since % timing_.line_ps;
     timing_ = next;
+    build_status_edges();
     if (line >= timing_.total_lines) {
         line = 0;
         into_line = 0;
@@ -859,53 +867,101 @@ std::optional<std::int64_t> Adapter::next_retrace_edge_ps() const {
     return next_retrace_ps_;
 }
 
-// Display enable goes inactive at the display end of each line (CR01) and
-// from the vertical display end (CR12) to the frame's end: input status 1 bit
-// 0 is its inverse. In a line, character c is shown while c < display_chars;
-// this is the first moment of the line at which that is no longer so.
+// The first moment of a line at which its character c < display_chars (CR01
+// + 1) is no longer being shown.
 std::int64_t Adapter::display_end_in_line_ps() const {
     const std::int64_t product = std::int64_t{timing_.display_chars} * timing_.line_ps;
     return (product + timing_.chars_per_line - 1) / timing_.chars_per_line;
 }
 
-std::optional<std::int64_t> Adapter::next_display_enable_edge_ps() const {
-    const std::int64_t since = now_ps_ - frame_start_ps_;
-    const int line = static_cast<int>(since / timing_.line_ps);
-    const std::int64_t line_start = frame_start_ps_ + line * timing_.line_ps;
-    const std::int64_t into = since % timing_.line_ps;
+// The status edges of one frame. Display enable goes inactive at the display
+// end of each line (CR01) and from the vertical display end (CR12) to the
+// frame's end: input status 1 bit 0 is its inverse. Bit 3 is set from the
+// retrace start line to its end line. In a line, character c is shown while
+// c < display_chars; display_end_in_line_ps() is the first moment of the
+// line at which that is no longer so.
+void Adapter::build_status_edges() {
+    status_edges_.clear();
     const std::int64_t h_end = display_end_in_line_ps();
-    const bool h_blank = timing_.display_chars < timing_.chars_per_line;
-    const bool v_blank = timing_.display_lines < timing_.total_lines;
-    if (line >= timing_.display_lines) {
-        return frame_start_ps_ + timing_.frame_ps();  // line 0 starts displayed
-    }
-    if (into < h_end) {
-        if (h_blank) {
-            return line_start + h_end;
+    const auto bits_of = [this](int line, bool past_display_end) {
+        std::uint8_t v = 0;
+        if (line >= timing_.display_lines || past_display_end) {
+            v |= status_display_inactive;
         }
-        if (v_blank) {
-            return frame_start_ps_ + std::int64_t{timing_.display_lines} * timing_.line_ps;
+        if (line >= timing_.retrace_start_line && line < timing_.retrace_end_line) {
+            v |= status_vertical_retrace;
         }
-        return std::nullopt;  // displayed all the time
+        return v;
+    };
+    const auto add = [this](std::int64_t at_ps, std::uint8_t bits) {
+        if (status_edges_.empty() || status_edges_.back().bits != bits) {
+            status_edges_.push_back(StatusEdge{at_ps, bits});
+        }
+    };
+    for (int line = 0; line < timing_.total_lines; ++line) {
+        const std::int64_t start = std::int64_t{line} * timing_.line_ps;
+        add(start, bits_of(line, false));
+        if (h_end < timing_.line_ps) {
+            add(start + h_end, bits_of(line, true));
+        }
     }
-    // Past the display end: the next line (or the next frame's line 0)
-    // starts displayed, unless this was the last displayed line, when the
-    // bit stays set through the vertical blank.
-    if (line + 1 < timing_.display_lines || !v_blank) {
-        return line_start + timing_.line_ps;
-    }
-    return frame_start_ps_ + timing_.frame_ps();
+    status_edges_.push_back(StatusEdge{timing_.frame_ps(), status_edges_.front().bits});
+    status_until_ps_ = std::numeric_limits<std::int64_t>::min();  // place the cursor anew
 }
 
-std::optional<std::int64_t> Adapter::next_status_edge_ps(std::uint8_t bits) const {
-    const std::optional<std::int64_t> retrace =
-        (bits & status_vertical_retrace) ? next_retrace_edge_ps() : std::nullopt;
-    const std::optional<std::int64_t> display =
-        (bits & status_display_inactive) ? next_display_enable_edge_ps() : std::nullopt;
-    if (retrace && display) {
-        return std::min(*retrace, *display);
+void Adapter::move_status_cursor() const {
+    constexpr std::int64_t unplaced = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t frame = timing_.frame_ps();
+    const std::size_t last = status_edges_.size() - 1;  // the frame's end
+    // The usual case: the beam has just reached the next edge, or a few
+    // edges on (a status read after some other accesses).
+    if (status_until_ps_ != unplaced) {
+        for (int steps = 0; steps < 4 && now_ps_ >= status_until_ps_; ++steps) {
+            if (++status_index_ == last) {
+                status_index_ = 0;
+                status_frame_ps_ += frame;
+            }
+            status_until_ps_ = status_frame_ps_ + status_edges_[status_index_ + 1].at_ps;
+        }
+        if (now_ps_ < status_until_ps_) {
+            return;
+        }
     }
-    return retrace ? retrace : display;
+    // Anywhere else: the frame the beam is in (frame_start_ps_ moves on at
+    // each display end, so it may be a frame or more behind), then the span.
+    std::int64_t frame_start = frame_start_ps_;
+    if (now_ps_ > frame_start) {
+        frame_start += (now_ps_ - frame_start) / frame * frame;
+    }
+    const std::int64_t since = now_ps_ - frame_start;
+    const auto after = std::upper_bound(
+        status_edges_.begin(), status_edges_.begin() + static_cast<std::ptrdiff_t>(last), since,
+        [](std::int64_t t, const StatusEdge& e) { return t < e.at_ps; });
+    status_index_ = static_cast<std::size_t>(after - status_edges_.begin()) - 1;
+    status_frame_ps_ = frame_start;
+    status_until_ps_ = frame_start + status_edges_[status_index_ + 1].at_ps;
+}
+
+// The first edge after now that changes one of `bits`: along the table, a
+// frame round at most; the retrace bit alone from the retrace lines.
+std::optional<std::int64_t> Adapter::next_status_edge_after_ps(std::uint8_t bits) const {
+    if ((bits & status_display_inactive) == 0) {
+        return (bits & status_vertical_retrace) ? next_retrace_edge_ps() : std::nullopt;
+    }
+    const std::uint8_t now_bits = input_status_1_bits();
+    const std::size_t last = status_edges_.size() - 1;
+    std::size_t i = status_index_;
+    std::int64_t frame_start = status_frame_ps_;
+    for (std::size_t steps = 0; steps <= last; ++steps) {
+        if (++i == last) {
+            i = 0;
+            frame_start += timing_.frame_ps();
+        }
+        if ((status_edges_[i].bits ^ now_bits) & bits) {
+            return frame_start + status_edges_[i].at_ps;
+        }
+    }
+    return std::nullopt;  // neither bit ever changes
 }
 
 // Input status 0: bit 7 the retrace interrupt; bits 4-6 read 1, the value an
@@ -915,24 +971,6 @@ std::uint8_t Adapter::input_status_0() const {
     std::uint8_t v = status0_switch_sense | status0_feature_inputs;
     if (retrace_interrupt_pending_) {
         v |= status0_retrace_interrupt;
-    }
-    return v;
-}
-
-std::uint8_t Adapter::input_status_1() {
-    attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
-    return input_status_1_bits();
-}
-
-std::uint8_t Adapter::input_status_1_bits() const {
-    const std::int64_t since = now_ps_ - frame_start_ps_;
-    const int line = static_cast<int>(since / timing_.line_ps);
-    std::uint8_t v = 0;
-    if (line >= timing_.display_lines || since % timing_.line_ps >= display_end_in_line_ps()) {
-        v |= status_display_inactive;
-    }
-    if (in_vertical_retrace()) {
-        v |= status_vertical_retrace;
     }
     return v;
 }

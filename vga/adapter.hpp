@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "vga/attribute_controller.hpp"
+#include "vga/blanking.hpp"
 #include "vga/crtc.hpp"
 #include "vga/dac.hpp"
 #include "vga/frame.hpp"
@@ -63,7 +64,25 @@ public:
 
     // Port access. A 16-bit out is the two byte outs, low byte first.
     std::uint8_t in8(std::uint16_t port);
-    void out8(std::uint16_t port, std::uint8_t value);
+    // The map mask, written before nearly every Mode X store, and the
+    // sequencer's index before it are taken here; every other write goes
+    // through the whole dispatch.
+    void out8(std::uint16_t port, std::uint8_t value) {
+        if (trace_ == nullptr) [[likely]] {
+            if (port == port::sequencer_data && sequencer_.index == seq::map_mask) [[likely]] {
+                // It only decides where stores go: the mask they use is made here.
+                sequencer_.regs[seq::map_mask] = value;
+                store_mask_ = sequencer_.map_mask();
+                store_plane_ = routing_ == Routing::planar ? one_plane_of(store_mask_) : -1;
+                return;
+            }
+            if (port == port::sequencer_index) {
+                sequencer_.index = value;
+                return;
+            }
+        }
+        dispatch_out8(port, value);
+    }
     void out16(std::uint16_t port, std::uint16_t value) {
         out8(port, static_cast<std::uint8_t>(value));
         out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
@@ -79,7 +98,11 @@ public:
             before_store(offset);
         }
         if (graphics_.plain_store) [[likely]] {
-            planes_.cpu_write(offset, value, sequencer_.map_mask(), sequencer_.routing());
+            if (store_plane_ >= 0 && offset < aperture_bytes) [[likely]] {
+                planes_.store_one(static_cast<unsigned>(store_plane_), offset, value);
+            } else {
+                planes_.cpu_write(offset, value, store_mask_, routing_);
+            }
         } else {
             store_through_logic(offset, value);
         }
@@ -125,10 +148,89 @@ public:
     // that reads 3DAh until either bit differs would see the change. `bits`
     // narrows it to the edges of those bits.
     std::optional<std::int64_t> next_status_edge_ps(
-        std::uint8_t bits = status_display_inactive | status_vertical_retrace) const;
+        std::uint8_t bits = status_display_inactive | status_vertical_retrace) const {
+        // A spin on both bits (nearly every stop) waits for the very next
+        // edge of the table.
+        if (bits == (status_display_inactive | status_vertical_retrace)) [[likely]] {
+            if (const std::int64_t edge = next_status_change_ps(); edge >= 0) {
+                return edge;
+            }
+        }
+        return next_status_edge_after_ps(bits);
+    }
     // Bits 0 and 3 of input status 1 now, without the read's side effect
-    // (it resets the attribute controller's flip-flop).
-    std::uint8_t input_status_1_bits() const;
+    // (it resets the attribute controller's flip-flop). Read from the status
+    // cursor: between two edges it is one comparison.
+    std::uint8_t input_status_1_bits() const {
+        if (now_ps_ >= status_until_ps_) [[unlikely]] {
+            move_status_cursor();
+        }
+        return status_edges_[status_index_].bits;
+    }
+    // The very next edge of input status 1, when one of bits 0 and 3
+    // changes there (-1 where the next entry of the table changes neither,
+    // as where neither ever changes): what a spin on 3DAh waits for.
+    std::int64_t next_status_change_ps() const {
+        const std::uint8_t bits = input_status_1_bits();
+        return status_edges_[status_index_ + 1].bits != bits ? status_until_ps_ : -1;
+    }
+    // After the beam reached that edge: the cursor one step on, without a
+    // search (unless an event at the edge changed the timing meanwhile).
+    void status_edge_reached(std::int64_t edge_ps) {
+        if (status_until_ps_ == edge_ps && now_ps_ >= edge_ps) [[likely]] {
+            std::size_t i = status_index_ + 1;
+            if (i == status_edges_.size() - 1) {
+                i = 0;
+                status_frame_ps_ += timing_.frame_ps();
+            }
+            status_index_ = i;
+            status_until_ps_ = status_frame_ps_ + status_edges_[i + 1].at_ps;
+        }
+    }
+    // A read of 3DAh in virtual time at `t_ps` (the beam's time after the
+    // read's bus time) that repeats `last_bits`: the spin. When neither that
+    // time nor the next edge brings an event (retrace start, display end,
+    // frame end) and the cursor needs no search, the beam moves to t_ps, or
+    // on to the next edge where the bits would read as last time; t_ps is
+    // set to where it went and the read's value returned. Otherwise -1 and
+    // nothing has moved: the caller takes the general path.
+    int spin_read_input_status_1(std::int64_t& t_ps, std::uint8_t last_bits) {
+        const std::int64_t t = t_ps > now_ps_ ? t_ps : now_ps_;
+        if (t >= next_event_ps_ || t >= status_until_ps_) [[unlikely]] {
+            return -1;
+        }
+        std::uint8_t bits = status_edges_[status_index_].bits;
+        if (bits == last_bits) {
+            const std::size_t i = status_index_ + 1;
+            const std::int64_t edge = status_until_ps_;
+            if (status_edges_[i].bits == bits || edge >= next_event_ps_ ||
+                i + 1 == status_edges_.size()) [[unlikely]] {
+                return -1;
+            }
+            status_index_ = i;
+            status_until_ps_ = status_frame_ps_ + status_edges_[i + 1].at_ps;
+            bits = status_edges_[i].bits;
+            now_ps_ = edge;
+            t_ps = edge;
+        } else {
+            now_ps_ = t;
+        }
+        attribute_.flip_flop_data = false;  // reading 3DAh resets the attribute flip-flop
+        if (trace_) [[unlikely]] {
+            trace_->push_back(IoEvent{port::input_status_1, bits, false});
+        }
+        return bits;
+    }
+    // The read of 3DAh: the bits, and the attribute flip-flop reset to
+    // "index". The same as in8(0x3DA) without the port dispatch.
+    std::uint8_t read_input_status_1() {
+        attribute_.flip_flop_data = false;
+        const std::uint8_t v = input_status_1_bits();
+        if (trace_) [[unlikely]] {
+            trace_->push_back(IoEvent{port::input_status_1, v, false});
+        }
+        return v;
+    }
     // Whether the vertical retrace interrupt is pending (input status 0 bit 7).
     bool retrace_interrupt_pending() const { return retrace_interrupt_pending_; }
     bool in_vertical_retrace() const;
@@ -202,6 +304,18 @@ private:
     // Out of line, so the plain store stays small enough to inline wherever
     // the CPU's stores arrive.
     [[gnu::noinline]] void store_through_logic(std::uint32_t offset, std::uint8_t value);
+    void dispatch_out8(std::uint16_t port, std::uint8_t value);
+    // The map mask and the routing as stores use them, made when the
+    // sequencer is written.
+    void sequencer_written() {
+        store_mask_ = sequencer_.map_mask();
+        routing_ = sequencer_.routing();
+        store_plane_ = routing_ == Routing::planar ? one_plane_of(store_mask_) : -1;
+    }
+    // The plane a map mask of one bit opens (a Mode X pixel's), else -1.
+    static int one_plane_of(std::uint8_t mask) {
+        return mask != 0 && (mask & (mask - 1)) == 0 ? __builtin_ctz(mask) : -1;
+    }
     // Where the CRTC is in a frame, scan line by scan line.
     struct LineState {
         std::uint32_t row_address = 0;
@@ -211,6 +325,7 @@ private:
     };
     LineState first_line_state() const;
     bool blanked() const;
+    void apply_blanking(Frame& frame) const;
     void start_frame(Frame& frame, int width, int height) const;
     void frame_size(int* width, int* height) const;
     static void frame_size_of(const Timing& timing, bool text, std::uint8_t max_scan_line,
@@ -233,8 +348,9 @@ private:
     void display_ended();
     void advance_through_events(std::int64_t t_ps);
     std::uint8_t input_status_0() const;
-    std::uint8_t input_status_1();
-    std::optional<std::int64_t> next_display_enable_edge_ps() const;
+    std::optional<std::int64_t> next_status_edge_after_ps(std::uint8_t bits) const;
+    void build_status_edges();
+    void move_status_cursor() const;
     std::int64_t display_end_in_line_ps() const;
     void timing_may_have_changed();
     void schedule_next_retrace();
@@ -242,6 +358,9 @@ private:
 
     Planes planes_;
     Sequencer sequencer_;
+    std::uint8_t store_mask_ = 0;        // SR02 bits 0-3
+    Routing routing_ = Routing::planar;  // from SR04
+    int store_plane_ = -1;               // planar with one plane in the mask: that plane
     Crtc crtc_;
     Dac dac_;
     std::uint8_t misc_output_ = 0;
@@ -279,6 +398,28 @@ private:
     bool frame_open_ = false;
     bool sealed_ = false;
     std::vector<IoEvent>* trace_ = nullptr;
+    // Where the blanking periods fall in the displayed area: made again
+    // after a write to a register that moves them.
+    mutable Blanking blanking_;
+    mutable bool blanking_stale_ = true;
+
+    // Input status 1 as state moved by the beam, the way a VGA's own
+    // counters hold it: the edges of bits 0 and 3 in one frame, from its
+    // line 0, each with the bits from then on (the last entry is the frame's
+    // end, with line 0's bits), rebuilt only when the timing changes; and a
+    // cursor on the span the beam is in. A read between two edges is one
+    // comparison; a spin to the next edge is a step of the cursor. The
+    // cursor is a cache of what the beam's time gives, so const reads move it.
+    struct StatusEdge {
+        std::int64_t at_ps;  // from the frame's line 0
+        std::uint8_t bits;
+    };
+    std::vector<StatusEdge> status_edges_;
+    mutable std::size_t status_index_ = 0;
+    mutable std::int64_t status_frame_ps_ = 0;  // line 0 of the frame the cursor is in
+    // The end of the span the cursor is on (the time never goes back, so
+    // its start need not be kept).
+    mutable std::int64_t status_until_ps_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace vga

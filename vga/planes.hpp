@@ -44,13 +44,19 @@ public:
                 }
                 return;
             case Routing::planar:
-                for (unsigned plane = 0; plane < 4; ++plane) {
-                    if (map_mask & (1u << plane)) {
-                        planes_[plane][offset] = value;
-                    }
+                // One step for each plane the mask opens (one, in a Mode X
+                // pixel store).
+                for (unsigned m = map_mask & 0x0Fu; m != 0; m &= m - 1) {
+                    planes_[__builtin_ctz(m)][offset] = value;
                 }
                 return;
         }
+    }
+
+    // A planar store to the one plane the map mask opens, at an offset
+    // inside the window.
+    void store_one(unsigned plane, std::uint32_t offset, std::uint8_t value) {
+        planes_[plane & 3][offset & (plane_bytes - 1)] = value;
     }
 
     // Where a CPU byte at window offset n (under 64 KiB) goes, by the same

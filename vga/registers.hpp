@@ -38,6 +38,9 @@ inline constexpr int count = 5;
 namespace crtc {
 inline constexpr int horizontal_total = 0x00;
 inline constexpr int horizontal_display_end = 0x01;
+inline constexpr int start_horizontal_blanking = 0x02;
+inline constexpr int end_horizontal_blanking = 0x03;  // bits 0-4: end bits 0-4
+inline constexpr int end_horizontal_retrace = 0x05;   // bit 7: horizontal blanking end bit 5
 inline constexpr int vertical_total = 0x06;
 inline constexpr int overflow = 0x07;         // bit 4: line compare bit 8
 inline constexpr int preset_row_scan = 0x08;  // bits 0-4: first row's first line, 5-6: byte pan
@@ -52,10 +55,12 @@ inline constexpr int cursor_location_low = 0x0F;
 inline constexpr int vertical_retrace_start = 0x10;
 inline constexpr int vertical_retrace_end = 0x11;  // bits 0-3: end, bit 7: protect CR00-07
 inline constexpr int vertical_display_end = 0x12;
-inline constexpr int offset = 0x13;              // row width in words (2 address counts)
-inline constexpr int underline_location = 0x14;  // bit 6: doubleword, bits 0-4: underline line
-inline constexpr int mode_control = 0x17;        // bit 6: byte mode, bit 5: word-mode wrap bit
-inline constexpr int line_compare = 0x18;        // bits 0-7 of the split screen's line
+inline constexpr int offset = 0x13;                   // row width in words (2 address counts)
+inline constexpr int underline_location = 0x14;       // bit 6: doubleword, bits 0-4: underline line
+inline constexpr int start_vertical_blanking = 0x15;  // bit 8 in CR07 bit 3, bit 9 in CR09 bit 5
+inline constexpr int end_vertical_blanking = 0x16;
+inline constexpr int mode_control = 0x17;  // bit 6: byte mode, bit 5: word-mode wrap bit
+inline constexpr int line_compare = 0x18;  // bits 0-7 of the split screen's line
 inline constexpr int count = 0x19;
 }  // namespace crtc
 

@@ -102,20 +102,33 @@ void Adapter::scan_text_lines(Frame& frame, LineState& state, int from, int to) 
     const std::uint8_t* p1 = planes_.plane(1);
     const std::uint8_t* p2 = planes_.plane(2);
 
+    // A character row's cells, made once for all its lines: the glyph
+    // (none while a blinking character is in its off phase), the background
+    // as eight bytes and what turns them into the foreground, and the ninth
+    // dot as a two-entry table picked by the glyph line's bit 0 (line
+    // graphics C0h-DFh copy the eighth dot; every other character shows
+    // background there).
     struct Cell {
         const std::uint8_t* glyph;  // line 0 of its glyph in plane 2
-        std::uint8_t fg, bg;
-        bool ninth_copies_eighth;  // line graphics C0h-DFh
-        bool hidden;               // blinking, in the off phase
+        std::uint64_t bg8;          // eight background dots
+        std::uint64_t fg_xor_bg8;   // bg8 ^ eight foreground dots
+        std::uint8_t fg;
+        std::uint8_t ninth_bit;  // 1 for line graphics, else 0
+        std::uint8_t ninth[2];   // background, foreground
+        bool hidden;             // blinking, in the off phase
         bool underlined;
-        bool cursor;
     };
+    static constexpr std::array<std::uint8_t, 32> no_dots{};
     // One cell more than shown, for the dots panning brings in.
     std::vector<Cell> cells(static_cast<std::size_t>(chars) + 1);
+    // The row's cells that change whole lines: any underlined one, and the
+    // cursor's (-1: none in this row).
+    bool row_underlined = false;
+    int cursor_cell = -1;
     // Cells are bytes, so everything it reads is copied in first: the stores
     // to them can't make the compiler load it again on every cell.
-    const auto load_row = [&cells, &colour, addressing, p0, p1, p2, map_a, map_b, blink, blink_on,
-                           line_graphics, cursor_shown,
+    const auto load_row = [&cells, &colour, &row_underlined, &cursor_cell, addressing, p0, p1, p2,
+                           map_a, map_b, blink, blink_on, line_graphics, cursor_shown,
                            cursor_counter](std::uint32_t row_counter, int count) {
         Cell* const row = cells.data();
         const std::array<std::uint8_t, 16> colours = colour;
@@ -128,8 +141,8 @@ void Adapter::scan_text_lines(Frame& frame, LineState& state, int from, int to) 
         const bool blinking = blink;
         const bool blink_shown = blink_on;
         const bool graphics_chars = line_graphics;
-        const bool cursor_on = cursor_shown;
-        const std::uint32_t cursor_at = cursor_counter;
+        bool underlined = false;
+        int cursor = -1;
         for (int k = 0; k < count; ++k) {
             const std::uint32_t counter = (row_counter + static_cast<std::uint32_t>(k)) & 0xFFFF;
             const std::uint32_t address = memory_address(counter, mode);
@@ -137,51 +150,68 @@ void Adapter::scan_text_lines(Frame& frame, LineState& state, int from, int to) 
             const std::uint8_t attribute = attributes[address];
             Cell& c = row[k];
             const std::uint32_t base = (attribute & 0x08) ? font_a : font_b;
-            // A slot is 32 lines; the 16-bit wrap keeps every read in the plane.
-            c.glyph = font + ((base + code * 32u) & 0xFFFF);
-            c.fg = colours[attribute & 0x0F];
-            c.bg = colours[blinking ? (attribute >> 4) & 0x07 : attribute >> 4];
-            c.ninth_copies_eighth = graphics_chars && code >= 0xC0 && code <= 0xDF;
+            const std::uint8_t fg = colours[attribute & 0x0F];
+            const std::uint8_t bg = colours[blinking ? (attribute >> 4) & 0x07 : attribute >> 4];
             c.hidden = blinking && (attribute & 0x80) && !blink_shown;
+            // A slot is 32 lines; the 16-bit wrap keeps every read in the plane.
+            c.glyph = c.hidden ? no_dots.data() : font + ((base + code * 32u) & 0xFFFF);
+            c.bg8 = bg * 0x0101010101010101ull;
+            c.fg_xor_bg8 = c.bg8 ^ fg * 0x0101010101010101ull;
+            c.fg = fg;
+            c.ninth_bit = graphics_chars && code >= 0xC0 && code <= 0xDF ? 1 : 0;
+            c.ninth[0] = bg;
+            c.ninth[1] = fg;
             c.underlined = (attribute & 0x77) == 0x01;
-            c.cursor = cursor_on && counter == cursor_at;
+            underlined = underlined || c.underlined;
+            if (counter == cursor_counter) {
+                cursor = k;
+            }
         }
+        row_underlined = underlined;
+        cursor_cell = cursor_shown ? cursor : -1;
     };
     // Line `line` of the glyphs (the row scan counter's value) of the first
-    // `count` cells loaded. Everything it reads is copied in first, so the
-    // stores to `out` can't make the compiler load it again on every cell.
-    const auto draw_line = [&cells, dots, underline_line, cursor_first, cursor_last](
-                               std::uint8_t* out, int line, int count) {
+    // `count` cells loaded: eight dots a cell picked between background and
+    // foreground by the glyph line's mask, then the lines that show whole
+    // cells in the foreground (the underline, of cells not blinked off; the
+    // cursor, over anything). Everything it reads is copied in first, so
+    // the stores to `out` can't make the compiler load it again on every cell.
+    const auto draw_line = [&cells, &row_underlined, &cursor_cell, dots, underline_line,
+                            cursor_first, cursor_last](std::uint8_t* out, int line, int count) {
         const Cell* const row = cells.data();
-        const int dots_per_char = dots;
-        const int underline = underline_line;
-        const bool cursor_line = line >= cursor_first && line <= cursor_last;
-        for (int k = 0; k < count; ++k) {
-            const Cell& c = row[k];
-            // Eight dots from the glyph; the ninth is background unless
-            // line graphics copy the eighth into it.
-            unsigned bits = c.glyph[line & 31];
-            bool ninth = c.ninth_copies_eighth && (bits & 1);
-            if (c.underlined && line == underline) {
-                bits = 0xFF;
-                ninth = true;
+        const unsigned l = static_cast<unsigned>(line) & 31;
+        std::uint8_t* o = out;
+        if (dots == 9) {
+            for (int k = 0; k < count; ++k) {
+                const Cell& c = row[k];
+                const unsigned bits = c.glyph[l];
+                const std::uint64_t eight = c.bg8 ^ (dot_masks[bits] & c.fg_xor_bg8);
+                std::memcpy(o, &eight, 8);
+                o[8] = c.ninth[bits & c.ninth_bit];
+                o += 9;
             }
-            if (c.hidden) {
-                bits = 0;
-                ninth = false;
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const Cell& c = row[k];
+                const std::uint64_t eight = c.bg8 ^ (dot_masks[c.glyph[l]] & c.fg_xor_bg8);
+                std::memcpy(o, &eight, 8);
+                o += 8;
             }
-            if (c.cursor && cursor_line) {
-                bits = 0xFF;
-                ninth = true;
+        }
+        const auto whole = [out, dots](const Cell& c, int k) {
+            std::memset(out + static_cast<std::ptrdiff_t>(k) * dots, c.fg,
+                        static_cast<std::size_t>(dots));
+        };
+        if (row_underlined && line == underline_line) [[unlikely]] {
+            for (int k = 0; k < count; ++k) {
+                if (row[k].underlined && !row[k].hidden) {
+                    whole(row[k], k);
+                }
             }
-            const std::uint64_t mask = dot_masks[bits];
-            const std::uint64_t eight =
-                (mask & c.fg * 0x0101010101010101ull) | (~mask & c.bg * 0x0101010101010101ull);
-            std::memcpy(out, &eight, 8);
-            if (dots_per_char == 9) {
-                out[8] = ninth ? c.fg : c.bg;
-            }
-            out += dots_per_char;
+        }
+        if (cursor_cell >= 0 && cursor_cell < count && line >= cursor_first && line <= cursor_last)
+            [[unlikely]] {
+            whole(row[cursor_cell], cursor_cell);
         }
     };
 

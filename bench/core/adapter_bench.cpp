@@ -183,4 +183,17 @@ void BM_PutPixelThroughPorts(benchmark::State& state) {
 }
 BENCHMARK(BM_PutPixelThroughPorts);
 
+// Fixed counts, for counting instructions with callgrind: a path's cost a
+// call is the difference between the two runs of a pair over the smaller
+// count, the set-up cancelling out (docs/performance.md, "Instructions on
+// the hot paths").
+BENCHMARK(BM_PutPixelThroughPorts)->Iterations(100000);
+BENCHMARK(BM_PutPixelThroughPorts)->Iterations(200000);
+BENCHMARK(BM_ScanOut320x240Planar)->Iterations(200);
+BENCHMARK(BM_ScanOut320x240Planar)->Iterations(400);
+BENCHMARK(BM_ScanOut320x240SplitAndPanned)->Iterations(200);
+BENCHMARK(BM_ScanOut320x240SplitAndPanned)->Iterations(400);
+BENCHMARK(BM_ScanOut720x400Text)->Iterations(20);
+BENCHMARK(BM_ScanOut720x400Text)->Iterations(40);
+
 }  // namespace

@@ -205,8 +205,9 @@ for renderer in software gpu; do
         import -window "$window" "$work/back.png"
         check "$case_name: and the picture whole in it" \
             "$tools/capture_matches" "$work/back.png" "$shot" 8 8 0 "${band[@]}"
+        # Resumed before Escape: a key typed at a paused machine is not the program's.
         key Pause
-        sleep 0.3
+        for _ in $(seq 100); do [[ $(title) == *paused* ]] || break; sleep 0.1; done
         key Escape
         finish
         check "$case_name: Escape exits 0 (got $status)" test "$status" = 0

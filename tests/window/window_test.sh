@@ -484,4 +484,38 @@ read -r loops displayed < <(stats_of "$work/err")
 check "speed changed while paused: loop and displayed frames one for one ($loops, $displayed)" \
     test $((${loops:-0} + 4)) -ge "${displayed:-0}" -a "${loops:-0}" -le $((${displayed:-0} + 1))
 
+# Full screen as a desktop gives it: a window manager (openbox) that does
+# EWMH's full screen is asked for it, by F11 and by --fullscreen, and leaving
+# it gives the window back. Last: the window manager stays to the end.
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    size() { xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}'; }
+    for how in F11 --fullscreen; do
+        if [[ $how == F11 ]]; then
+            start --scale 2
+        else
+            start --scale 2 --fullscreen
+        fi
+        wait_for "$work/out" "Any Key"
+        xdotool windowactivate --sync "$window" 2>/dev/null
+        key x
+        sleep 0.5
+        [[ $how == F11 ]] && key F11
+        sleep 1
+        check "a window manager, $how: full screen is $screen_size (got $(size))" test "$(size)" = "$screen_size"
+        key F11
+        sleep 1
+        check "a window manager, $how: then a 640x480 window again (got $(size))" test "$(size)" = 640x480
+        key Escape
+        finish
+        check "a window manager, $how: Escape exits 0 (got $status)" test "$status" = 0
+    done
+    kill "$wm"
+    wait "$wm" 2>/dev/null
+else
+    echo "no openbox: full screen with a window manager is not tested (WITH_TEST_TOOLS=1 scripts/install-deps.sh)"
+fi
+
 checks_done

@@ -70,23 +70,38 @@ std::string terminal_key_line() {
             line += std::string(key.terminal_keys) + " " + std::string(key.short_does) + "  ";
         }
     }
-    return line + "the program's keys: --help";
+    return line + "the demo's keys: --help";
 }
 
-std::string window_keys_paragraph() {
-    std::string text = "Window keys (never passed to the demo):";
+std::string keys_paragraph(std::string_view heading, const std::vector<KeyLine>& keys) {
+    std::string text(heading);
     const char* between = " ";
-    for (const HostKeyHelp& key : host_key_table()) {
-        if (!key.window_keys.empty()) {
-            text += between + std::string(key.window_keys) + " " + std::string(key.does);
-            between = "; ";
-        }
+    for (const KeyLine& key : keys) {
+        text += between + key.keys + " " + key.does;
+        between = "; ";
     }
     std::string paragraph;
     for (const std::string& line : word_wrap(text + ".", 79)) {
         paragraph += line + "\n";
     }
     return paragraph;
+}
+
+std::string window_keys_paragraph() {
+    return keys_paragraph("Window keys (never passed to the demo):", window_key_lines("NAME"));
+}
+
+std::string terminal_keys_paragraph() {
+    std::vector<KeyLine> keys;
+    for (const HostKeyHelp& key : host_key_table()) {
+        if (!key.terminal_keys.empty()) {
+            // The terminal's F1 shows its one line of keys, which Escape leaves alone.
+            keys.push_back({std::string(key.terminal_keys),
+                            key.action == HostAction::help ? "show or hide a line of these keys"
+                                                           : std::string(key.does)});
+        }
+    }
+    return keys_paragraph("Terminal keys (never passed to the demo):", keys);
 }
 
 std::string paused_text(std::string_view name, bool window) {

@@ -42,10 +42,15 @@ struct KeyLine {
 
 // The window's keys, in the table's order, NAME in their words made `name`.
 std::vector<KeyLine> window_key_lines(std::string_view name);
-// The terminal's one line of keys: "Alt+P pause  F12 screenshot ...".
+// The terminal's one line of keys: "Alt+P pause  F12 screenshot ...", ending
+// with where the demo's own keys are listed.
 std::string terminal_key_line();
-// The window's keys as one paragraph of sentences, for --help.
+// Keys as one paragraph for --help: the heading, then "KEYS what they do" for
+// each, separated by semicolons, wrapped to 79 columns.
+std::string keys_paragraph(std::string_view heading, const std::vector<KeyLine>& keys);
+// The window's keys and the terminal's, as such paragraphs.
 std::string window_keys_paragraph();
+std::string terminal_keys_paragraph();
 
 // "warpfield - paused (Pause or Alt+P resumes)": the window's and the
 // terminal's words for a paused machine, with their own pause keys.

@@ -129,13 +129,15 @@ bool VideoEncoder::open(const std::string& path, std::string* error) {
     return true;
 }
 
-bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
-                         std::int64_t rate_denominator, std::string* error) {
+bool VideoEncoder::begin(int width, int height, int aspect_x, int aspect_y,
+                         std::int64_t rate_numerator, std::int64_t rate_denominator,
+                         std::string* error) {
     const Kind& kind = *kind_of(kind_);
     const std::int64_t g =
         rate_numerator > 0 && rate_denominator > 0 ? std::gcd(rate_numerator, rate_denominator) : 1;
     if (rate_numerator <= 0 || rate_denominator <= 0 || rate_numerator / g > INT32_MAX ||
-        rate_denominator / g > INT32_MAX || width < 2 || height < 2) {
+        rate_denominator / g > INT32_MAX || width < 2 || height < 2 || aspect_x < 1 ||
+        aspect_y < 1) {
         *error = "cannot record " + path_ + ": the picture has no size or refresh rate";
         return false;
     }
@@ -173,6 +175,10 @@ bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
     s.codec->pix_fmt = kind.pixels;
     s.codec->time_base = av_inv_q(rate);
     s.codec->framerate = rate;
+    // The pixel's shape, for the codec (H.264's VUI, FFV1's slice headers) and the container
+    // (stream below): without it a player takes square pixels and 320x200 plays at 8:5.
+    av_reduce(&s.codec->sample_aspect_ratio.num, &s.codec->sample_aspect_ratio.den, aspect_x,
+              aspect_y, INT32_MAX);
     s.codec->thread_count = 0;  // as many as the machine has: the program's thread waits less
     s.codec->gop_size = 600;    // a key frame every few seconds: a still picture costs little
     if (kind.pixels == AV_PIX_FMT_YUV420P) {
@@ -209,6 +215,7 @@ bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
         return fail("out of memory", AVERROR(ENOMEM));
     }
     s.stream->time_base = s.codec->time_base;
+    s.stream->sample_aspect_ratio = s.codec->sample_aspect_ratio;
     s.stream->avg_frame_rate = rate;
     s.stream->r_frame_rate = rate;
     if (int r = avcodec_parameters_from_context(s.stream->codecpar, s.codec); r < 0) {

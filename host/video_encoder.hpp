@@ -6,6 +6,13 @@
 // Matroska (.mkv, .webm) counts time in whole milliseconds and a frame's length in whole
 // nanoseconds, so there the rate is as exact as a nanosecond allows (70.0863 Hz from 14268123
 // ns); MP4 keeps the fraction itself.
+//
+// Every container also carries the pixel's shape, so that a player shows the picture at the
+// monitor's 4:3, as the GIF's aspect byte and the PNG's pHYs do: 5:6 for 320x200 (tall pixels),
+// 1:1 for 320x240 and for a picture scaled to 4:3. MP4 keeps it exactly (its 'pasp' box and
+// H.264's own aspect field), as .mkv does (a 4:3 display shape, and FFV1's own field). WebM can
+// only say the display size in whole pixels at the stored height, so 320x200 shows as 267x200:
+// 4:3 to a quarter of a percent.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +44,11 @@ public:
     bool open(const std::string& path, std::string* error);
     // The temporary file is another run's: open failed for that reason.
     bool busy() const { return file_.busy(); }
-    // Fixes the video's size and rate, rate_numerator / rate_denominator frames a second (the
-    // dot clock over a frame's dots), before the first frame.
-    bool begin(int width, int height, std::int64_t rate_numerator, std::int64_t rate_denominator,
-               std::string* error);
+    // Fixes the video's size, pixel shape (aspect_x wide by aspect_y tall, vga::Frame's) and
+    // rate, rate_numerator / rate_denominator frames a second (the dot clock over a frame's
+    // dots), before the first frame.
+    bool begin(int width, int height, int aspect_x, int aspect_y, std::int64_t rate_numerator,
+               std::int64_t rate_denominator, std::string* error);
     // The next frame, one frame long; a picture of another size than the video's is scaled to
     // it.
     bool add(const RgbPicture& picture, std::string* error);

@@ -1,6 +1,7 @@
 // Writing a program's manual page in roff from its --help and its manual text.
 #include "packaging/man_page.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -212,7 +213,15 @@ std::string man_page(const HelpText& help, const std::vector<ManSection>& extras
 
     out << ".SH OPTIONS\n";
     write_table(out, help.options);
+    // --help's paragraph of the demo's keys ("tilepan's keys: ...") is the extra text's KEYS
+    // table, which the page shows as a section of its own: it is not said twice.
+    const bool keys_section = std::any_of(extras.begin(), extras.end(),
+                                          [](const ManSection& s) { return s.title == "KEYS"; });
+    const std::string keys_note = help.program + "'s keys:";
     for (const auto& paragraph : help.notes) {
+        if (keys_section && paragraph.rfind(keys_note, 0) == 0) {
+            continue;
+        }
         out << ".PP\n" << roff_escape(paragraph) << "\n";
     }
 

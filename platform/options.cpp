@@ -151,7 +151,7 @@ struct GroupLayout {
 constexpr GroupLayout groups[] = {
     {OptionGroup::run, "", "", ""},
     {OptionGroup::window, "In a window:", "", ""},
-    {OptionGroup::terminal, "In a terminal:", "Ctrl+L (a key)", "draws the whole picture again"},
+    {OptionGroup::terminal, "In a terminal:", "", ""},
     {OptionGroup::about, "", "", ""},
 };
 
@@ -288,7 +288,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     return r;
 }
 
-std::string usage_text(const std::string& program, const std::string& summary) {
+std::string usage_text(const std::string& program, const std::string& summary,
+                       const std::vector<host::KeyLine>& demo_keys) {
     std::string options;
     for (const GroupLayout& g : groups) {
         options += "\n";
@@ -317,12 +318,22 @@ std::string usage_text(const std::string& program, const std::string& summary) {
             options += table_entry(std::string(g.key), std::string(g.key_text));
         }
     }
+    // The demo's own keys, as the window's F1 shows them.
+    std::string keys;
+    if (!demo_keys.empty()) {
+        keys = program + "'s keys:\n";
+        for (const host::KeyLine& key : demo_keys) {
+            keys += table_entry(key.keys, key.does);
+        }
+        keys += "\n";
+    }
     return "Usage: " + program + " [OPTION]...\n" + summary +
            "\n"
            "\n"
-           "With no options the demo runs as it always has: the banner, a key to start,\n"
-           "then full screen until Escape. The options below choose where the picture\n"
-           "goes and let a run be scripted and recorded.\n" +
+           "With no options the demo runs as it always has, the banner, a key to start,\n"
+           "then the picture until Escape: in a window when a display is reachable, else\n"
+           "in this terminal. The options below choose where the picture goes and let a\n"
+           "run be scripted and recorded.\n" +
            options +
            "\n"
            "Headless (--display none), a wait for a key that the script does not answer\n"
@@ -331,8 +342,7 @@ std::string usage_text(const std::string& program, const std::string& summary) {
            std::to_string(headless_default_frames) +
            " frames.\n"
            "\n" +
-           host::window_keys_paragraph() +
-           "\n"
+           keys + host::window_keys_paragraph() + "\n" + host::terminal_keys_paragraph() + "\n" +
            "Examples:\n"
            "  " +
            program +

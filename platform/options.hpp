@@ -113,7 +113,10 @@ bool parse_renderer(const std::string& word, host::Renderer* renderer);
 // help_line_width columns, starting in help_text_column.
 inline constexpr std::size_t help_line_width = 79;
 inline constexpr std::size_t help_text_column = 21;
-std::string usage_text(const std::string& program, const std::string& summary);
+// demo_keys: the program's own keys (the window's F1 shows the same), listed after the
+// window's and the terminal's.
+std::string usage_text(const std::string& program, const std::string& summary,
+                       const std::vector<host::KeyLine>& demo_keys = {});
 // --version: the version, the copyright and the licences, the font's credit among them.
 std::string version_text(const std::string& program);
 // Where the Debian package puts the licence texts.

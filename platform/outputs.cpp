@@ -139,10 +139,11 @@ bool VideoSink::start_with_held(std::string* error) {
     return true;
 }
 
-// The video's size and rate: the dot clock over a frame's dots.
+// The video's size, pixel shape and rate: the dot clock over a frame's dots.
 bool VideoSink::start(const vga::Frame& shape, std::string* error) {
     started_ = true;
-    return encoder_.begin(shape.width, shape.height, shape.dot_clock_hz, shape.frame_dots, error);
+    return encoder_.begin(shape.width, shape.height, shape.aspect_x, shape.aspect_y,
+                          shape.dot_clock_hz, shape.frame_dots, error);
 }
 
 bool VideoSink::encode(const vga::Frame& frame, std::string* error) {

@@ -170,9 +170,14 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
 }
 
 // --help and --version: true, having answered, when the options ask for either.
-bool answered_help_or_version(const program_info& program, const Options& o) {
+bool answered_help_or_version(const program_info& program, const Options& o,
+                              const char* const* keys) {
     if (o.help) {
-        std::fputs(usage_text(program.name, program.summary).c_str(), stdout);
+        std::vector<host::KeyLine> demo_keys;
+        for (; keys && keys[0] && keys[1]; keys += 2) {
+            demo_keys.push_back({keys[0], keys[1]});
+        }
+        std::fputs(usage_text(program.name, program.summary, demo_keys).c_str(), stdout);
         return true;
     }
     if (o.version) {
@@ -188,7 +193,7 @@ int run(const program_info& program, const std::vector<std::string>& args,
         const char* const* keys) {
     // --help and --version answer whatever the settings file holds, a bad line included.
     if (const ParseResult alone = parse_options(args);
-        alone.error.empty() && answered_help_or_version(program, alone.options)) {
+        alone.error.empty() && answered_help_or_version(program, alone.options, keys)) {
         return 0;
     }
     // The settings file first, so that the command line, parsed after it, overrides it.
@@ -206,7 +211,7 @@ int run(const program_info& program, const std::vector<std::string>& args,
         return 2;
     }
     const Options& o = parsed.options;
-    if (answered_help_or_version(program, o)) {
+    if (answered_help_or_version(program, o, keys)) {
         return 0;
     }
     host::Renderer renderer = host::Renderer::automatic;

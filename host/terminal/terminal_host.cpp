@@ -54,14 +54,21 @@ constexpr int escape_delay_ms = 50;
 constexpr int min_columns = 40;
 constexpr int min_rows = 15;
 
-// Alternate screen with its own cursor save (1049), cursor hidden, cleared.
-constexpr std::string_view enter_picture = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+// Alternate screen with its own cursor save (1049), cursor hidden, cleared;
+// and Alt (Meta) sent as ESC before the key (xterm's modes 1036 metaSendsEscape
+// and 1039 altSendsEscape, their values saved first with XTSAVE, CSI ? Pm s):
+// xterm's default, eightBitInput, sends Alt+P as the byte F0h (or U+00F0 as
+// UTF-8), which no reader can tell from a typed "ð"; as ESC p it is Alt+P.
+// Terminals that send ESC already ignore both.
+constexpr std::string_view enter_picture =
+    "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 // Everything a run may have changed, undone in one write: a synchronised
 // update left open, attributes, cursor, alternate screen, and the application
 // keypad mode libtermkey switched on (DECCKM and DECKPNM back to normal, as a
-// shell expects). Images and the string of one cut short go first.
+// shell expects), and the Alt key's modes as they were (XTRESTORE, CSI ? Pm r).
+// Images and the string of one cut short go first.
 constexpr std::string_view restore_picture =
-    "\x1b[?2026l\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[?1l\x1b>";
+    "\x1b[?2026l\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l\x1b[?1l\x1b>\x1b[?1036;1039r";
 constexpr char restore_keypad[] = "\x1b[?1l\x1b>";
 // The application keypad modes again, after a stop.
 constexpr char resume_keypad[] = "\x1b[?1h\x1b=";

@@ -42,6 +42,7 @@
 #include "host/inspector/inspector_window.hpp"
 #include "host/picture_fit.hpp"
 #include "host/screen_overlay.hpp"
+#include "host/window/full_screen.hpp"
 #include "host/window/presenter.hpp"
 #include "host/window/sdl_video.hpp"
 #include "host/window/window_input.hpp"
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<WindowInput> input_;
     std::unique_ptr<WindowTitle> title_;
     std::unique_ptr<InspectorWindow> inspector_;
+    FullScreen full_screen_;
     bool gpu_ = false;    // the picture is drawn through the graphics driver
     vga::Frame frame_;    // the newest frame taken from the mailbox
     bool expose_ = true;  // the whole window needs drawing (resize, expose)
@@ -400,7 +402,8 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
                                         : initial_window_size(desktop.w, desktop.h);
     std::uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Shown once it is full screen, which needs its X connection to know how.
+        flags |= SDL_WINDOW_HIDDEN;
     }
     title_ = std::make_unique<WindowTitle>(options.title);
     help_ = {{"The window's keys (never passed to " + options.title + ")",
@@ -441,6 +444,11 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     input_ = std::make_unique<WindowInput>(x_window);
+    full_screen_ = FullScreen(window_, x_display_);
+    if (options.fullscreen) {
+        full_screen_.set(true);
+        SDL_ShowWindow(window_);
+    }
     SDL_ShowCursor(SDL_DISABLE);  // a full-screen session has no mouse pointer
     SDL_StartTextInput();
     return true;
@@ -608,8 +616,8 @@ void WindowHost::show_inspector(Events* requests) {
 }
 
 void WindowHost::toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = full_screen_.on();
+    full_screen_.set(!full);
     expose_ = true;
     if (!full) {
         notice(fullscreen_text());

@@ -109,7 +109,7 @@ TEST(ScreenOverlay, KeyTablesWrapBesideTheirKeys) {
 // terminal showed before the window had them too.
 TEST(HostKeys, TheTerminalKeepsItsWords) {
     EXPECT_EQ(terminal_key_line(),
-              "Alt+P pause  F12 screenshot  Ctrl+L redraw  F1 hide  the program's keys: --help");
+              "Alt+P pause  F12 screenshot  Ctrl+L redraw  F1 hide  the demo's keys: --help");
     EXPECT_EQ(paused_text("tilepan", false), "tilepan - paused (Alt+P resumes)");
     EXPECT_EQ(paused_text("tilepan", true), "tilepan - paused (Pause or Alt+P resumes)");
     for (const KeyLine& key : window_key_lines("tilepan")) {

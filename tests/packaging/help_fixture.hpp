@@ -26,6 +26,10 @@ With no options the demo runs as it always has.
 
 Headless, the run ends after 300 frames.
 
+demo's keys:
+  Right, Left        turn
+  Escape             exit
+
 Examples:
   demo
   demo --display none --keys 'space +10'

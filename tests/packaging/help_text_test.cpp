@@ -28,7 +28,10 @@ TEST(ParseHelp, ReadsEveryPartOfTheLayout) {
     EXPECT_EQ(help.summary, "Fly somewhere: a summary that runs over two lines.");
     EXPECT_EQ(help.intro,
               std::vector<std::string>{"With no options the demo runs as it always has."});
-    EXPECT_EQ(help.notes, std::vector<std::string>{"Headless, the run ends after 300 frames."});
+    // A titled block of keys is a note, read as it stands.
+    EXPECT_EQ(help.notes, (std::vector<std::string>{
+                              "Headless, the run ends after 300 frames.",
+                              "demo's keys: Right, Left        turn Escape             exit"}));
     EXPECT_EQ(help.examples,
               (std::vector<std::string>{"demo", "demo --display none --keys 'space +10'"}));
     EXPECT_EQ(help.exit_status, "0 after Escape, 2 for a bad command line.");

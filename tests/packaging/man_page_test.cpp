@@ -92,6 +92,17 @@ TEST(ManPage, WritesOptionsKeysAndExamplesAsRoff) {
     }
 }
 
+// --help's table of the demo's keys is the KEYS section's: the page says it once, in that
+// section, and keeps the paragraph only where there is no such section.
+TEST(ManPage, SaysTheDemosKeysOnceInTheirSection) {
+    const std::string note = ".PP\ndemo\\(aqs keys:";
+    EXPECT_EQ(page().find(note), std::string::npos) << page();
+    packaging::HelpText help;
+    std::string error;
+    ASSERT_TRUE(packaging::parse_help(fixture_help, &help, &error)) << error;
+    EXPECT_NE(packaging::man_page(help, {}, "1.2.3", "2024-05-06").find(note), std::string::npos);
+}
+
 TEST(ManExtras, RefusesTextOutsideASectionAndNamesItsLine) {
     std::vector<ManSection> extras;
     std::string error;

@@ -68,15 +68,12 @@ TEST(OptionTable, HelpReadBackGivesEveryOptionWholeInTheLayoutsWidth) {
     std::string error;
     ASSERT_TRUE(packaging::parse_help(help_text, &help, &error)) << error;
     const auto& table = platform::option_table();
-    // The terminal group's Ctrl+L line reads back as an entry of its own.
-    ASSERT_EQ(help.options.size(), table.size() + 1);
+    // Options alone: keys are listed in paragraphs of their own, never as options.
+    ASSERT_EQ(help.options.size(), table.size());
     const std::string man = packaging::man_page(help, {}, "1.0", "2024-01-01");
     std::size_t entry = 0;
     for (const OptionRow& row : table) {
         SCOPED_TRACE(std::string(row.name));
-        if (help.options[entry].names[0].rfind("-", 0) != 0) {
-            ++entry;  // a key listed with its group's options
-        }
         const packaging::Entry& read = help.options[entry++];
         EXPECT_EQ(read.names, names_of(row));
         EXPECT_EQ(read.value, platform::value_words(row));

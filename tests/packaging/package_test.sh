@@ -56,6 +56,14 @@ for library in libc6 libstdc++6 libpng16-16 libgif7 libsdl2-2.0-0 libchafa0 libt
     [[ $depends == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
 
+# Every package it depends on is named in docs/packaging.md's Depends list (the versions
+# follow the build's flags; the names follow the libraries linked).
+documented=$(sed -n '/^Depends:/,/^Recommends:/p' "$source_dir/docs/packaging.md")
+for package in $(tr ',' '\n' <<<"$depends" | awk '{print $1}'); do
+    [[ $documented == *"$package "* || $documented == *"$package"$'\n'* || $documented == *"$package" ]] ||
+        fail "docs/packaging.md's Depends list lacks $package (the package: $depends)"
+done
+
 # Every file the package holds is listed in docs/packaging.md, so the docs keep up with it.
 while read -r path; do
     grep -qF "$path" "$source_dir/docs/packaging.md" || fail "docs/packaging.md does not list $path"

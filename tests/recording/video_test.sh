@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Video recordings as a player reads them, with FFmpeg's own tools: the lossless .mkv decodes to
 # exactly the frames --frames-dir writes; every format holds one video frame for every emulated
-# frame at the rate the registers give; a run stopped by Ctrl+C leaves a playable file.
+# frame at the rate the registers give; every format carries the pixel's shape, so a player
+# shows the picture at 4:3 (320x200's pixels are 5:6, taller than wide); a run stopped by Ctrl+C
+# leaves a playable file.
 # Usage: video_test.sh TILEPAN WARPFIELD
 set -uo pipefail
 tilepan=$1
@@ -17,6 +19,16 @@ frames_of() {  # frames_of FILE: video frames decoded, one by one
 }
 field_of() {  # field_of FIELD FILE: a stream field as ffprobe gives it
     ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of csv=p=0 "$2"
+}
+# shows_4_3 FILE [SAR]: the display shape is 4:3 to a quarter of a percent (WebM keeps only a
+# whole display width: 267x200 for 320x200), and the pixel shape is SAR exactly where given.
+shows_4_3() {
+    local sar dar
+    IFS=, read -r sar dar < <(field_of sample_aspect_ratio,display_aspect_ratio "$1")
+    echo "$1: SAR $sar, DAR $dar"
+    [[ -z ${2:-} || $sar == "$2" ]] &&
+        awk -v dar="$dar" 'BEGIN { split(dar, d, ":"); r = d[1] / d[2] / (4 / 3)
+            exit !(d[2] > 0 && r > 0.9975 && r < 1.0025) }'
 }
 rate_near() {  # rate_near FRACTION EXACT: within a millionth (Matroska keeps whole nanoseconds)
     awk -v got="$1" -v want="$2" 'BEGIN {
@@ -46,6 +58,10 @@ for program in "$tilepan:125875/1796" "$warpfield:125875/2108"; do
             >/dev/null 2>"$work/err"
         check "$name records a .$kind" test $? = 0 -a -s "$out"
         check "$name's .$kind holds one frame for each of the 45" test "$(frames_of "$out")" = 45
+        # 320x200's pixels are 5:6, 320x240's square; WebM says it as a display size alone.
+        sar=$([[ $name == tilepan ]] && echo 5:6 || echo 1:1)
+        [[ $kind == webm && $name == tilepan ]] && sar=
+        check "$name's .$kind shows at 4:3${sar:+, pixels $sar}" shows_4_3 "$out" $sar
         got=$(field_of avg_frame_rate "$out")
         if [[ $kind == mp4 ]]; then
             check "$name's .mp4 is at exactly $rate frames a second (got $got)" \
@@ -79,6 +95,12 @@ check "the scaled .mp4 is 1280x960" test "$(field_of width,height "$work/big.mp4
 check "the scaled .mp4 holds one frame for each of the 45" test "$(frames_of "$work/big.mp4")" = 45
 check "the scaled .mp4 is at exactly 125875/1796 frames a second (got $got)" \
     test "$got" = 125875/1796 -a "$(field_of r_frame_rate "$work/big.mp4")" = 125875/1796
+# Scaled to 4:3, the pixels are square, in every format.
+"$tilepan" --display none --keys 'x +5' --frames 10 --output-scale 2 --record "$work/big.webm" \
+    </dev/null >/dev/null 2>"$work/err"
+for kind in mp4 webm mkv; do
+    check "the scaled .$kind shows at 4:3 with square pixels" shows_4_3 "$work/big.$kind" 1:1
+done
 
 # Ctrl+C part-way: the recording so far, complete and playable (the .mp4's index is written at
 # the end, so it is the one that shows it).

@@ -164,6 +164,64 @@ key Escape
 finish
 check "gpu: Escape exits 0 (got $status)" test "$status" = 0
 
+# Full screen with no window manager (this X server has none): the window
+# itself becomes the screen, the picture as large as fits and centred in it,
+# and leaving full screen gives the window back its place and size, the
+# picture whole in it again. Entered with F11, and from the start with
+# --fullscreen, through each renderer. At 3 x 320x240 every VGA pixel is at
+# least three window pixels wide and tall, so its centre is clear of the
+# scaler's blended seams.
+place() { xdotool getwindowgeometry "$window" | awk '/Position/ {p = $2} /Geometry/ {g = $2} END {print p " " g}'; }
+screen_size=$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')
+for renderer in software gpu; do
+    for how in F11 --fullscreen; do
+        case_name="$renderer, $how"
+        rm -rf "$work/fs"
+        mkdir "$work/fs"
+        if [[ $how == F11 ]]; then
+            start --scale 3 --renderer "$renderer" --screenshot-dir "$work/fs"
+        else
+            start --scale 3 --renderer "$renderer" --screenshot-dir "$work/fs" --fullscreen
+        fi
+        wait_for "$work/out" "Any Key"
+        key x
+        sleep 1
+        key Pause
+        sleep 0.3
+        key F12
+        wait_for "$work/err" "screenshot saved as $work/fs/$name-0001.png"
+        shot=$work/fs/$name-0001.png
+        shot_h=$(identify -format %h "$shot")
+        band=(0 $((shot_h * 85 / 100)) "$(identify -format %w "$shot")" $((shot_h - shot_h * 85 / 100)))
+        if [[ $how == F11 ]]; then
+            windowed=$(place)
+            key F11
+            sleep 1
+        fi
+        check "$case_name: full screen is the whole screen, $screen_size (got $(place))" \
+            test "$(place)" = "0,0 $screen_size"
+        import -window root "$work/full.png"
+        check "$case_name: the picture fills the screen, centred, not offset or clipped" \
+            "$tools/capture_matches" "$work/full.png" "$shot" 8 8 0 "${band[@]}"
+        key F11
+        sleep 1
+        if [[ $how == --fullscreen ]]; then  # where the window opens: centred
+            windowed="$(((${screen_size%x*} - 960) / 2)),$(((${screen_size#*x} - 720) / 2)) 960x720"
+        fi
+        check "$case_name: leaving full screen gives the 960x720 window back where it was (got $(place))" \
+            bash -c "[[ '$(place)' == *' 960x720' && '$(place)' == '$windowed' ]]"
+        import -window "$window" "$work/back.png"
+        check "$case_name: and the picture whole in it" \
+            "$tools/capture_matches" "$work/back.png" "$shot" 8 8 0 "${band[@]}"
+        # Resumed before Escape: a key typed at a paused machine is not the program's.
+        key Pause
+        for _ in $(seq 100); do [[ $(title) == *paused* ]] || break; sleep 0.1; done
+        key Escape
+        finish
+        check "$case_name: Escape exits 0 (got $status)" test "$status" = 0
+    done
+done
+
 # The recording keys: Ctrl+Alt+F5 and Shift+F12 start and stop a video at
 # the next free number in the screenshot folder, past a link there, which is
 # left alone. The end of the run, and a signal, finish a recording still
@@ -190,6 +248,11 @@ sleep 1.5
 key ctrl+alt+F5
 check "Ctrl+Alt+F5 again saves it" wait_for "$work/err" "recording saved as $work/shots/$name-0002.mp4 ("
 check "the video plays" plays "$work/shots/$name-0002.mp4"
+# Its pixels' shape, as --record writes it: 5:6 for 320x200, square for 320x240.
+shape=$(ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio,display_aspect_ratio \
+    -of csv=p=0 "$work/shots/$name-0002.mp4" 2>/dev/null)
+want_shape=$([[ $name == tilepan ]] && echo 5:6,4:3 || echo 1:1,4:3)
+check "the video keeps the picture's shape, $want_shape (got $shape)" test "$shape" = "$want_shape"
 key shift+F12
 check "Shift+F12 starts the next" wait_for "$work/err" "recording to $work/shots/$name-0003.mp4"
 sleep 1.5
@@ -300,13 +363,21 @@ check "a slow window: most frames are dropped, not queued" test $((presented * 2
 # folder are written: the X server killed, or (every third round) our
 # connection to it killed by another client. Each time exit 1 within a
 # second, one line that says so and one naming what was kept: the recording
-# finished, the frames whole, no partial file.
+# finished, the frames whole, no partial file. In the first three rounds a
+# recording started with the key is going too: it is finished and named.
 for round in $(seq 10); do
     rm -rf "$work/lost-frames"
-    start --record "$work/lost.gif" --frames-dir "$work/lost-frames"
+    start --record "$work/lost.gif" --frames-dir "$work/lost-frames" --screenshot-dir "$work/shots"
     wait_for "$work/out" "Any Key"
     key x
     sleep 0.5
+    key_video=
+    if ((round <= 3)); then
+        key shift+F12
+        wait_for "$work/err" "recording to "
+        key_video=$(sed -n 's/.*recording to \(.*\.mp4\) (.*/\1/p' "$work/err")
+        sleep 0.5
+    fi
     if ((round % 3 == 0)); then
         xdotool windowkill "$window"
         killed_at=$(date +%s%N)
@@ -331,6 +402,15 @@ for round in $(seq 10); do
         bash -c "identify '$work/lost.gif' '$work/lost-frames/'*.png >/dev/null 2>&1"
     check "lost display $round: no partial file" \
         bash -c "! compgen -G '$work/.lost.gif*' >/dev/null && ! compgen -G '$work/lost-frames/.*' >/dev/null"
+    if [[ -n $key_video ]]; then
+        check "lost display $round: the key's recording is named among what was kept" \
+            grep -q "kept .*$key_video ([0-9]* frames)" "$work/err"
+        check "lost display $round: the key's recording plays" plays "$key_video"
+        check "lost display $round: no partial file in the screenshot folder" \
+            bash -c "! compgen -G '$work/shots/.*partial' >/dev/null"
+    elif ((round <= 3)); then
+        check "lost display $round: the recording key started a video" false
+    fi
     if ((round < 10 && round % 3 != 0)); then
         start_x_server
     fi
@@ -411,5 +491,39 @@ check "speed changed while paused: Escape ends the run within ${escape_limit_ms}
 read -r loops displayed < <(stats_of "$work/err")
 check "speed changed while paused: loop and displayed frames one for one ($loops, $displayed)" \
     test $((${loops:-0} + 4)) -ge "${displayed:-0}" -a "${loops:-0}" -le $((${displayed:-0} + 1))
+
+# Full screen as a desktop gives it: a window manager (openbox) that does
+# EWMH's full screen is asked for it, by F11 and by --fullscreen, and leaving
+# it gives the window back. Last: the window manager stays to the end.
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    size() { xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}'; }
+    for how in F11 --fullscreen; do
+        if [[ $how == F11 ]]; then
+            start --scale 2
+        else
+            start --scale 2 --fullscreen
+        fi
+        wait_for "$work/out" "Any Key"
+        xdotool windowactivate --sync "$window" 2>/dev/null
+        key x
+        sleep 0.5
+        [[ $how == F11 ]] && key F11
+        sleep 1
+        check "a window manager, $how: full screen is $screen_size (got $(size))" test "$(size)" = "$screen_size"
+        key F11
+        sleep 1
+        check "a window manager, $how: then a 640x480 window again (got $(size))" test "$(size)" = 640x480
+        key Escape
+        finish
+        check "a window manager, $how: Escape exits 0 (got $status)" test "$status" = 0
+    done
+    kill "$wm"
+    wait "$wm" 2>/dev/null
+else
+    echo "no openbox: full screen with a window manager is not tested (WITH_TEST_TOOLS=1 scripts/install-deps.sh)"
+fi
 
 checks_done

@@ -3,9 +3,14 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace host {
 
 void Events::merge(Events more) {
+    if (more.toggle_pause) {
+        keys_before_pause = keys.size() + std::min(more.keys_before_pause, more.keys.size());
+    }
     keys.insert(keys.end(), more.keys.begin(), more.keys.end());
     quit = quit || more.quit;
     hangup = hangup || more.hangup;

@@ -3,6 +3,7 @@
 // and asked for keys and events. It never calls into the programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +57,16 @@ struct Events {
     // slower than now (slower_than_now, or less); 0 leaves it.
     bool step = false;
     int slow_factor = 0;
+    // Where in `keys` the last pause press fell: the keys before it were
+    // typed in the state before it (running or paused), the rest in the state
+    // after. A host that cannot tell leaves it past the end: all before.
+    std::size_t keys_before_pause = all_keys;
+    static constexpr std::size_t all_keys = static_cast<std::size_t>(-1);
 
+    void press_pause() {
+        toggle_pause = !toggle_pause;
+        keys_before_pause = keys.size();
+    }
     void merge(Events more);
     bool empty() const {
         return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot &&

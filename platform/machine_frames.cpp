@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "host/host_keys.hpp"
 #include "host/output_picture.hpp"
@@ -156,6 +157,11 @@ void Machine::tell_output_notices() {
 }
 
 void Machine::take_events(host::Events events) {
+    // Keys typed after a pause press were typed at a paused machine: not the
+    // program's.
+    if (events.toggle_pause && events.keys_before_pause < events.keys.size()) {
+        events.keys.resize(events.keys_before_pause);
+    }
     keys_.host_keys(events.keys);
     take_requests(events);
     take_time(events);
@@ -204,11 +210,13 @@ void Machine::pause_until_resumed() {
     if (host_->inspecting()) {
         host_->inspect(take_inspection());  // the machine as it stands paused
     }
+    std::vector<host::KeyRecord> typed_after_resuming;
     for (;;) {
         check_stop();
         tell_output_notices();
         const host::Events events = host_->wait(100'000'000);
-        // Keys typed at a paused machine are not the program's.
+        // Keys typed at a paused machine are not the program's; those typed
+        // after the press that resumes it, in the same batch, are.
         take_requests(events);
         take_time(events);
         if (events.step) {
@@ -217,12 +225,17 @@ void Machine::pause_until_resumed() {
             break;
         }
         if (events.toggle_pause) {
+            if (events.keys_before_pause < events.keys.size()) {
+                typed_after_resuming.assign(events.keys.begin() + events.keys_before_pause,
+                                            events.keys.end());
+            }
             break;
         }
     }
     paused_ = false;
     host_->set_paused(false);
     clock_.release();
+    keys_.host_keys(typed_after_resuming);
 }
 
 // The picture the adapter shows now: the last frame completed (between a

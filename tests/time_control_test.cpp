@@ -10,6 +10,7 @@
 
 #include "display/display.hpp"
 #include "display/program.hpp"
+#include "host/key_record.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
 #include "tests/support/machine_fixture.hpp"
@@ -64,7 +65,8 @@ private:
     host::PresentLog log_;
 };
 
-std::vector<ScriptedHost::Moment> run_warpfield(int pause_at, std::deque<host::Events> script) {
+std::vector<ScriptedHost::Moment> run_warpfield(int pause_at, std::deque<host::Events> script,
+                                                std::uint64_t* loop_frames = nullptr) {
     test_support::reset_runtime_state();
     display = display_state{};
     std::vector<ScriptedHost::Moment> pauses;
@@ -83,6 +85,9 @@ std::vector<ScriptedHost::Moment> run_warpfield(int pause_at, std::deque<host::E
     try {
         this_program.main_routine();
     } catch (const platform::RunEnded&) {
+    }
+    if (loop_frames) {
+        *loop_frames = platform::machine().key_polls();
     }
     testing::internal::GetCapturedStdout();
     platform::install_machine(nullptr);
@@ -112,6 +117,55 @@ TEST(TimeControl, ResumingAfterStepsRunsOnUntilPausedAgain) {
     // Resumed, the run goes on to --frames: no pause comes after it.
     const auto pauses = run_warpfield(40, {step(), resume});
     EXPECT_EQ(pauses.size(), 2u);
+}
+
+// One batch of host events can hold keys typed on both sides of the pause
+// key (Alt+P and Escape pressed together, a busy machine): what was typed
+// paused is dropped, what was typed after resuming is the program's.
+TEST(TimeControl, KeysInTheResumingBatchCountFromThePressOn) {
+    struct Case {
+        const char* name;
+        bool escape_after_the_press;
+        bool run_ends_at_once;
+    };
+    for (const Case c : {Case{"Escape typed after the resuming press", true, true},
+                         Case{"Escape typed before it, while paused", false, false}}) {
+        SCOPED_TRACE(c.name);
+        host::Events resume;
+        if (!c.escape_after_the_press) {
+            resume.keys.push_back(host::keys::escape);
+        }
+        resume.press_pause();
+        if (c.escape_after_the_press) {
+            resume.keys.push_back(host::keys::escape);
+        }
+        std::uint64_t loop_frames = 0;
+        run_warpfield(40, {resume}, &loop_frames);
+        if (c.run_ends_at_once) {
+            EXPECT_LT(loop_frames, 50u);
+        } else {
+            EXPECT_GT(loop_frames, 900u);  // on to --frames 1000
+        }
+    }
+}
+
+TEST(TimeControl, MergedBatchesKeepWhereThePausePressFell) {
+    host::Events first;
+    first.keys.push_back(host::keys::escape);
+    host::Events second;
+    second.keys.push_back(host::keys::enter);
+    second.press_pause();
+    second.keys.push_back(host::keys::escape);
+    first.merge(second);
+    EXPECT_TRUE(first.toggle_pause);
+    EXPECT_EQ(first.keys_before_pause, 2u);
+    host::Events unknown;  // a host that cannot tell: every key came before
+    unknown.keys.push_back(host::keys::enter);
+    unknown.toggle_pause = true;
+    host::Events merged;
+    merged.keys.push_back(host::keys::escape);
+    merged.merge(unknown);
+    EXPECT_EQ(merged.keys_before_pause, 2u);
 }
 
 }  // namespace

@@ -533,7 +533,7 @@ void TerminalHost::read_keys(Events& out, bool input_ready) {
             if (graphics_) {
                 const HostKey host = host_key(key);
                 if (host == HostKey::pause) {
-                    out.toggle_pause = !out.toggle_pause;
+                    out.press_pause();
                     continue;
                 }
                 if (host == HostKey::screenshot) {

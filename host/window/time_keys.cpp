@@ -16,7 +16,7 @@ bool time_key(const SDL_KeyboardEvent& key, Events* out) {
         return true;
     }
     if (pause) {
-        out->toggle_pause = !out->toggle_pause;
+        out->press_pause();
     } else if (step) {
         out->step = true;
     } else {

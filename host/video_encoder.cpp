@@ -1,5 +1,6 @@
 // Video files through libavformat, libavcodec and libswscale.
 #include "host/video_encoder.hpp"
+#include "host/shown.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,12 +119,12 @@ bool VideoEncoder::open(const std::string& path, std::string* error) {
     // failure is reported here, in our words, instead.
     av_log_set_level(AV_LOG_QUIET);
     if (kind_.empty()) {
-        *error = "cannot record " + path + ": name a .mp4, .webm or .mkv file";
+        *error = "cannot record " + shown(path) + ": name a .mp4, .webm or .mkv file";
         return false;
     }
     std::string why;
     if (!file_.open(path, &why)) {
-        *error = "cannot write recording " + path + ": " + why;
+        *error = "cannot write recording " + shown(path) + ": " + why;
         return false;
     }
     return true;
@@ -136,11 +137,11 @@ bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
         rate_numerator > 0 && rate_denominator > 0 ? std::gcd(rate_numerator, rate_denominator) : 1;
     if (rate_numerator <= 0 || rate_denominator <= 0 || rate_numerator / g > INT32_MAX ||
         rate_denominator / g > INT32_MAX || width < 2 || height < 2) {
-        *error = "cannot record " + path_ + ": the picture has no size or refresh rate";
+        *error = "cannot record " + shown(path_) + ": the picture has no size or refresh rate";
         return false;
     }
     auto fail = [&](const std::string& what, int code) {
-        *error = "cannot record " + path_ + ": " + what + " (" + av_words(code) + ")";
+        *error = "cannot record " + shown(path_) + ": " + what + " (" + av_words(code) + ")";
         return false;
     };
     impl_ = std::make_unique<Impl>();
@@ -148,7 +149,7 @@ bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
     s.fd = file_.fd();
     const AVCodec* codec = avcodec_find_encoder(kind.codec);
     if (codec == nullptr) {
-        *error = "cannot record " + path_ + ": this FFmpeg has no " + avcodec_get_name(kind.codec) +
+        *error = "cannot record " + shown(path_) + ": this FFmpeg has no " + avcodec_get_name(kind.codec) +
                  " encoder (install Debian's libavcodec59, or record a .mkv)";
         return false;
     }
@@ -234,7 +235,7 @@ bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
 
 bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
     if (!impl_) {
-        *error = "cannot record " + path_ + ": the video was not begun";
+        *error = "cannot record " + shown(path_) + ": the video was not begun";
         return false;
     }
     Impl& s = *impl_;
@@ -249,12 +250,12 @@ bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
         s.from_width = picture.width;
         s.from_height = picture.height;
         if (s.convert == nullptr) {
-            *error = "cannot record " + path_ + ": no conversion from RGB to the video's pixels";
+            *error = "cannot record " + shown(path_) + ": no conversion from RGB to the video's pixels";
             return false;
         }
     }
     if (int r = av_frame_make_writable(s.frame); r < 0) {
-        *error = "cannot record " + path_ + ": out of memory";
+        *error = "cannot record " + shown(path_) + ": out of memory";
         return false;
     }
     const std::uint8_t* rows[1] = {picture.rgb};
@@ -262,7 +263,7 @@ bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
     sws_scale(s.convert, rows, strides, 0, picture.height, s.frame->data, s.frame->linesize);
     s.frame->pts = static_cast<std::int64_t>(frames_);
     if (int r = avcodec_send_frame(s.codec, s.frame); r < 0) {
-        *error = "cannot record " + path_ + ": the encoder failed (" + av_words(r) + ")";
+        *error = "cannot record " + shown(path_) + ": the encoder failed (" + av_words(r) + ")";
         return false;
     }
     ++frames_;
@@ -281,14 +282,14 @@ bool VideoEncoder::encode(bool flush, std::string* error) {
             return true;
         }
         if (r < 0) {
-            *error = "cannot record " + path_ + ": the encoder failed (" + av_words(r) + ")";
+            *error = "cannot record " + shown(path_) + ": the encoder failed (" + av_words(r) + ")";
             return false;
         }
         av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
         s.packet->stream_index = s.stream->index;
         const int w = av_interleaved_write_frame(s.format, s.packet);
         if (w < 0) {
-            *error = "cannot write recording " + path_ + ": " +
+            *error = "cannot write recording " + shown(path_) + ": " +
                      (s.write_errno != 0 ? why_cannot_write(s.write_errno) : av_words(w));
             return false;
         }
@@ -298,7 +299,7 @@ bool VideoEncoder::encode(bool flush, std::string* error) {
 bool VideoEncoder::close(std::string* error) {
     if (!impl_) {
         file_.discard();
-        *error = "no frame was displayed, so no recording was written to " + path_;
+        *error = "no frame was displayed, so no recording was written to " + shown(path_);
         return false;
     }
     Impl& s = *impl_;
@@ -309,7 +310,7 @@ bool VideoEncoder::close(std::string* error) {
     const int r = av_write_trailer(s.format);
     avio_flush(s.io);
     if (r < 0 || s.write_errno != 0) {
-        *error = "cannot write recording " + path_ + ": " +
+        *error = "cannot write recording " + shown(path_) + ": " +
                  (s.write_errno != 0 ? why_cannot_write(s.write_errno) : av_words(r));
         abandon();
         return false;
@@ -317,7 +318,7 @@ bool VideoEncoder::close(std::string* error) {
     impl_.reset();
     std::string why;
     if (!file_.commit(&why)) {
-        *error = "cannot write recording " + path_ + ": " + why;
+        *error = "cannot write recording " + shown(path_) + ": " + why;
         return false;
     }
     return true;
@@ -327,7 +328,7 @@ bool VideoEncoder::restart(std::string* error) {
     impl_.reset();
     frames_ = 0;
     if (::ftruncate(file_.fd(), 0) != 0 || ::lseek(file_.fd(), 0, SEEK_SET) != 0) {
-        *error = "cannot write recording " + path_ + ": " + why_cannot_write(errno);
+        *error = "cannot write recording " + shown(path_) + ": " + why_cannot_write(errno);
         return false;
     }
     return true;

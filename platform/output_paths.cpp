@@ -14,6 +14,7 @@
 
 #include "host/output_file.hpp"
 #include "platform/outputs.hpp"
+#include "platform/shown.hpp"
 
 namespace platform {
 
@@ -43,24 +44,6 @@ bool same_place(const std::string& a, const std::string& b) {
         return fs::equivalent(a, b, ec);
     }
     return fs::weakly_canonical(fs::absolute(a), ec) == fs::weakly_canonical(fs::absolute(b), ec);
-}
-
-// A path as it can be shown in one line: control characters and bytes
-// outside ASCII as \xNN, and a very long path cut in the middle.
-std::string shown(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    constexpr std::size_t most = 120;
-    return out.size() <= most ? out : out.substr(0, 60) + "..." + out.substr(out.size() - 40);
 }
 
 // The words for a path that can't be looked at; empty when errno is only

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "host/png_writer.hpp"
+#include "platform/shown.hpp"
 
 namespace platform {
 
@@ -55,7 +56,7 @@ bool GifSink::frame(const vga::Frame& frame, std::string* error) {
     ++frames_;
     if (recorder_.failed()) {
         *error =
-            "cannot write recording " + path_ + ": " + describe_errno(recorder_.failed_errno());
+            "cannot write recording " + shown(path_) + ": " + describe_errno(recorder_.failed_errno());
         return false;
     }
     return true;
@@ -73,7 +74,7 @@ void GifSink::abort() {
 }
 
 std::string GifSink::kept() const {
-    return finished_ ? path_ + " (" + std::to_string(recorder_.frames_written()) + " frames)" : "";
+    return finished_ ? shown(path_) + " (" + std::to_string(recorder_.frames_written()) + " frames)" : "";
 }
 
 // ---- video --------------------------------------------------------------------
@@ -169,7 +170,7 @@ void VideoSink::abort() {
 }
 
 std::string VideoSink::kept() const {
-    return finished_ ? path_ + " (" + std::to_string(encoder_.frames_written()) + " frames)" : "";
+    return finished_ ? shown(path_) + " (" + std::to_string(encoder_.frames_written()) + " frames)" : "";
 }
 
 // ---- frames folder -----------------------------------------------------------
@@ -190,7 +191,16 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     dir_ = dir;
     const bool made = ::mkdir(dir.c_str(), 0777) == 0;
     if (!made && errno != EEXIST) {
-        *error = "cannot make frames folder " + dir + ": " + describe_errno(errno);
+        // ENOENT where the folder above exists (the paths check saw it): it takes no new
+        // folders (/proc, /sys), which "its folder does not exist" would not say.
+        struct stat above {};
+        const std::string parent = fs::path(dir).parent_path().string();
+        const bool no_new = errno == ENOENT &&
+                            ::stat(parent.empty() ? "." : parent.c_str(), &above) == 0 &&
+                            S_ISDIR(above.st_mode);
+        *error = "cannot make frames folder " + shown(dir) + ": " +
+                 (no_new ? "its folder takes no new folders (choose a writable path)"
+                         : describe_errno(errno));
         return false;
     }
     // O_NOFOLLOW: a link at the name, even one made since the paths were
@@ -198,24 +208,23 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir_fd_ < 0) {
         *error = errno == ELOOP
-                     ? option_ + " " + dir +
+                     ? option_ + " " + shown(dir) +
                            " is a symbolic link: outputs never write through one "
                            "(name the folder itself)"
-                     : "cannot write frames to folder " + dir + ": " + describe_errno(errno);
+                     : "cannot write frames to folder " + shown(dir) + ": " + describe_errno(errno);
         return false;
     }
     // Held for the whole run. A folder this run made but lost to another run
     // is that run's now: it is not removed.
     if (::flock(dir_fd_, LOCK_EX | LOCK_NB) != 0) {
-        *error = "cannot write frames to folder " + dir + ": another run (" +
-                 host::lock_holder(dir_fd_) +
-                 ") is writing frames there now (wait for that run to end, or choose another "
+        *error = "cannot write frames to folder " + shown(dir) + ": " + host::lock_holder(dir_fd_) +
+                 " is writing frames there now (wait for that run to end, or choose another "
                  "folder)";
         return false;
     }
     made_dir_ = made;
     if (::faccessat(dir_fd_, ".", W_OK, AT_EACCESS) != 0) {
-        *error = "cannot write frames to folder " + dir + ": " + describe_errno(errno);
+        *error = "cannot write frames to folder " + shown(dir) + ": " + describe_errno(errno);
         return false;
     }
     // Looked at again now that the folder is ours: a run that just ended
@@ -224,7 +233,7 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         if (std::regex_match(entry.path().filename().string(), numbered)) {
-            *error = option_ + " " + dir +
+            *error = option_ + " " + shown(dir) +
                      " already holds numbered frames (000001.png ...): empty it or choose "
                      "another folder";
             return false;
@@ -246,14 +255,14 @@ bool FramesDirSink::write_numbered(const std::function<bool(int, std::string*)>&
     std::string why;
     if (!writing_.open_in(dir_fd_, name, &why) || !encode(writing_.fd(), &why)) {
         writing_.discard();
-        *error = "cannot write frame " + path + ": " + why;
+        *error = "cannot write frame " + shown(path) + ": " + why;
         return false;
     }
     // A frame never replaces anything: the folder held no numbered frames
     // and no other run writes in it.
     if (const int err = writing_.place_new(name); err != 0) {
         writing_.discard();
-        *error = "cannot write frame " + path + ": " + describe_errno(err);
+        *error = "cannot write frame " + shown(path) + ": " + describe_errno(err);
         return false;
     }
     written_.emplace_back(name);
@@ -289,7 +298,7 @@ void FramesDirSink::abort() {
 }
 
 std::string FramesDirSink::kept() const {
-    return written_.empty() ? "" : dir_ + "/ (" + std::to_string(written_.size()) + " frames)";
+    return written_.empty() ? "" : shown(dir_) + "/ (" + std::to_string(written_.size()) + " frames)";
 }
 
 // ---- screenshot --------------------------------------------------------------
@@ -300,7 +309,7 @@ bool ScreenshotSink::open(const std::string& path, std::string* error) {
     // after it, and a second run naming the same file is refused.
     std::string why;
     if (!file_.open(path, &why)) {
-        *error = "cannot write screenshot " + path + ": " + why;
+        *error = "cannot write screenshot " + shown(path) + ": " + why;
         return false;
     }
     return true;
@@ -315,13 +324,13 @@ bool ScreenshotSink::frame(const vga::Frame& frame, std::string*) {
 bool ScreenshotSink::finish(std::int64_t, std::string* error) {
     if (!have_) {
         file_.discard();
-        *error = "no frame was displayed, so no screenshot was written to " + path_;
+        *error = "no frame was displayed, so no screenshot was written to " + shown(path_);
         return false;
     }
     std::string why;
     if (!host::encode_png(file_.fd(), last_, &why) || !file_.commit(&why)) {
         file_.discard();
-        *error = "cannot write screenshot " + path_ + ": " + why;
+        *error = "cannot write screenshot " + shown(path_) + ": " + why;
         return false;
     }
     finished_ = true;
@@ -335,7 +344,7 @@ void ScreenshotSink::abort() {
 }
 
 std::string ScreenshotSink::kept() const {
-    return finished_ ? path_ : "";
+    return finished_ ? shown(path_) : "";
 }
 
 // ---- I/O trace ---------------------------------------------------------------
@@ -360,7 +369,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         // program's own text, and a socket can't be reopened at all.
         fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) {
-            *error = "cannot write I/O trace " + path + ": descriptor " + std::to_string(named) +
+            *error = "cannot write I/O trace " + shown(path) + ": descriptor " + std::to_string(named) +
                      " is not open (open it, or name a file)";
             return false;
         }
@@ -373,7 +382,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
             !S_ISDIR(st.st_mode)) {
             fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
-                *error = "cannot write I/O trace " + path + ": " + describe_errno(errno);
+                *error = "cannot write I/O trace " + shown(path) + ": " + describe_errno(errno);
                 return false;
             }
             // Looked at again on the descriptor: a regular file put at the
@@ -388,7 +397,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         if (!direct_) {
             std::string why;
             if (!whole_.open(path, &why)) {
-                *error = "cannot write I/O trace " + path + ": " + why;
+                *error = "cannot write I/O trace " + shown(path) + ": " + why;
                 return false;
             }
             fd = ::fcntl(whole_.fd(), F_DUPFD_CLOEXEC, 3);
@@ -401,7 +410,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
             ::close(fd);
         }
         whole_.discard();
-        *error = "cannot write I/O trace " + path + ": " + describe_errno(err);
+        *error = "cannot write I/O trace " + shown(path) + ": " + describe_errno(err);
         return false;
     }
     return true;
@@ -419,7 +428,7 @@ bool TraceSink::lines(const std::string& text, std::string* error) {
     std::fwrite(text.data(), 1, text.size(), file_);
     // Write errors show up once the buffer is flushed; look each time.
     if (std::ferror(file_) && !reader_gone()) {
-        *error = "cannot write I/O trace " + path_ + ": " + describe_errno(errno);
+        *error = "cannot write I/O trace " + shown(path_) + ": " + describe_errno(errno);
         return false;
     }
     return true;
@@ -443,7 +452,7 @@ bool TraceSink::finish(std::int64_t, std::string* error) {
         ok = false;
     }
     if (!ok) {
-        *error = "cannot finish I/O trace " + path_ + ": " + why;
+        *error = "cannot finish I/O trace " + shown(path_) + ": " + why;
         whole_.discard();
         return false;
     }
@@ -458,7 +467,7 @@ void TraceSink::abort() {
 }
 
 std::string TraceSink::kept() const {
-    return finished_ && path_ != "-" ? path_ : "";
+    return finished_ && path_ != "-" ? shown(path_) : "";
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <numeric>
@@ -55,7 +56,11 @@ std::string video_kind(const std::string& path) {
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
         return "";
     }
-    const std::string extension = path.substr(dot + 1);
+    // In any case, as the command line takes it: "x.MP4" is an MP4.
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return kind_of(extension) ? extension : "";
 }
 

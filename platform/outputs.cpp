@@ -349,6 +349,34 @@ std::string ScreenshotSink::kept() const {
 
 // ---- I/O trace ---------------------------------------------------------------
 
+namespace {
+
+// A device or FIFO opened to write. A FIFO no program reads yet would stop the open until one
+// does: that wait is said once, and a stop signal (Ctrl+C) ends it with EINTR (the handlers
+// are installed without SA_RESTART), which the caller names.
+int open_for_writing(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+        // Written to as a blocking descriptor: a full pipe waits for its reader.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    const int err = errno;
+    struct stat st {};
+    if (err != ENXIO || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        errno = err;
+        return -1;
+    }
+    std::fprintf(stderr,
+                 "%s: note: waiting for a program to read the I/O trace FIFO %s (Ctrl+C gives "
+                 "up)\n",
+                 program_invocation_short_name, shown(path).c_str());
+    return ::open(path.c_str(), flags);
+}
+
+}  // namespace
+
 TraceSink::~TraceSink() {
     if (file_ && file_ != stdout) {
         std::fclose(file_);
@@ -380,9 +408,12 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         // in place, anything else is made whole beside its name.
         if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
             !S_ISDIR(st.st_mode)) {
-            fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+            fd = open_for_writing(path);
             if (fd < 0) {
-                *error = "cannot write I/O trace " + shown(path) + ": " + describe_errno(errno);
+                *error = "cannot write I/O trace " + shown(path) + ": " +
+                         (errno == EINTR ? std::string("stopped while waiting for a program to "
+                                                       "read the FIFO (start its reader first)")
+                                         : describe_errno(errno));
                 return false;
             }
             // Looked at again on the descriptor: a regular file put at the

@@ -1,6 +1,5 @@
 // The GIF recorder: frames merged to GIF timing, written with giflib.
 #include "host/gif_recorder.hpp"
-#include "host/shown.hpp"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -14,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "host/shown.hpp"
 
 namespace host {
 
@@ -135,8 +136,8 @@ bool GifRecorder::open(const std::string& path, std::string* error) {
     path_ = path;
     std::string why;
     if (!file_.open(path, &why)) {
-        *error =
-            (file_.busy() ? "cannot record to " : "cannot write recording ") + shown(path) + ": " + why;
+        *error = (file_.busy() ? "cannot record to " : "cannot write recording ") + shown(path) +
+                 ": " + why;
         return false;
     }
     // giflib closes the descriptor it is given; ours stays open, holding the
@@ -286,8 +287,9 @@ bool GifRecorder::close(std::int64_t end_time_ps, std::string* error) {
     const bool closed = EGifCloseFile(s.gif, &err) == GIF_OK;
     s.gif = nullptr;
     if (s.failed || !closed || written_ == 0) {
-        *error = written_ == 0 ? "no frame was displayed, so no recording was written to " + path_
-                               : "cannot finish recording " + shown(path_) + ": " + GifErrorString(err);
+        *error = written_ == 0
+                     ? "no frame was displayed, so no recording was written to " + path_
+                     : "cannot finish recording " + shown(path_) + ": " + GifErrorString(err);
         file_.discard();
         return false;
     }

@@ -203,7 +203,8 @@ bool OutputFile::make_temporary(std::string* error) {
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             busy_ = true;
-            *error = lock_holder(fd) + " is writing it now (wait for that run to end, or choose another path)";
+            *error = lock_holder(fd) +
+                     " is writing it now (wait for that run to end, or choose another path)";
             ::close(fd);
             return false;
         }

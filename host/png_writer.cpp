@@ -1,6 +1,5 @@
 // PNG files of frames, written through libpng into a descriptor, and read back.
 #include "host/png_writer.hpp"
-#include "host/shown.hpp"
 
 #include <png.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "host/output_file.hpp"
+#include "host/shown.hpp"
 
 namespace host {
 

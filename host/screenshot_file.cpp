@@ -53,8 +53,9 @@ bool save_numbered_png(const std::string& dir, const std::string& name, const vg
     const int dir_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
         const std::string why = why_cannot_write(errno);
-        *error = "cannot save a screenshot in " + folder_shown + ": " +
-                 (dir.empty() ? why : with_fix(why, "or choose another folder with --screenshot-dir"));
+        *error =
+            "cannot save a screenshot in " + folder_shown + ": " +
+            (dir.empty() ? why : with_fix(why, "or choose another folder with --screenshot-dir"));
         return false;
     }
     struct Folder {

@@ -45,8 +45,8 @@ std::size_t utf8_length(std::string_view text, std::size_t i, std::uint32_t* cod
 // C1 controls, the line and paragraph separators, and the bidirectional embeddings,
 // overrides and isolates.
 bool acts(std::uint32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
 }
 
 void escape(std::string* out, std::string_view bytes) {

@@ -1,6 +1,5 @@
 // Video files through libavformat, libavcodec and libswscale.
 #include "host/video_encoder.hpp"
-#include "host/shown.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <numeric>
+
+#include "host/shown.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -154,7 +155,8 @@ bool VideoEncoder::begin(int width, int height, std::int64_t rate_numerator,
     s.fd = file_.fd();
     const AVCodec* codec = avcodec_find_encoder(kind.codec);
     if (codec == nullptr) {
-        *error = "cannot record " + shown(path_) + ": this FFmpeg has no " + avcodec_get_name(kind.codec) +
+        *error = "cannot record " + shown(path_) + ": this FFmpeg has no " +
+                 avcodec_get_name(kind.codec) +
                  " encoder (install Debian's libavcodec59, or record a .mkv)";
         return false;
     }
@@ -255,7 +257,8 @@ bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
         s.from_width = picture.width;
         s.from_height = picture.height;
         if (s.convert == nullptr) {
-            *error = "cannot record " + shown(path_) + ": no conversion from RGB to the video's pixels";
+            *error =
+                "cannot record " + shown(path_) + ": no conversion from RGB to the video's pixels";
             return false;
         }
     }

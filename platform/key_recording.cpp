@@ -26,7 +26,8 @@ KeyRecordingSink::~KeyRecordingSink() {
 
 bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
     const auto advised = [&dir](const std::string& why) {
-        return dir.empty() ? why : host::with_fix(why, "or choose another folder with --screenshot-dir");
+        return dir.empty() ? why
+                           : host::with_fix(why, "or choose another folder with --screenshot-dir");
     };
     // The folder may be reached through links (it is not ours); the file in
     // it is made relative to it, never through a link.

@@ -170,8 +170,8 @@ bool is_space(char c) {
 
 // The words of one line, or of the whole script. In a file a word that starts with '#' starts a
 // comment, which runs to the end of its line.
-bool parse_words(std::string_view text, const std::string& where, bool comments,
-                 KeyScript* script, std::string* error) {
+bool parse_words(std::string_view text, const std::string& where, bool comments, KeyScript* script,
+                 std::string* error) {
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && is_space(text[i])) {
@@ -212,8 +212,8 @@ bool parse_key_file_text(const std::string& text, const std::string& path, KeySc
     for (int number = 1; start < text.size(); ++number) {
         const std::size_t newline = std::min(text.find('\n', start), text.size());
         const std::string where = " in " + name + " line " + std::to_string(number);
-        if (!parse_words(std::string_view(text).substr(start, newline - start), where, true,
-                         script, error)) {
+        if (!parse_words(std::string_view(text).substr(start, newline - start), where, true, script,
+                         error)) {
             return false;
         }
         start = newline + 1;
@@ -221,12 +221,12 @@ bool parse_key_file_text(const std::string& text, const std::string& path, KeySc
     return true;
 }
 
-bool read_key_file(const std::string& path, const std::function<void()>& waiting,
-                   KeyScript* script, std::string* error) {
+bool read_key_file(const std::string& path, const std::function<void()>& waiting, KeyScript* script,
+                   std::string* error) {
     std::string text;
-    switch (read_input({path, "key script", "name a readable file after @: --keys @keys.txt",
-                        waiting},
-                       &text, error)) {
+    switch (
+        read_input({path, "key script", "name a readable file after @: --keys @keys.txt", waiting},
+                   &text, error)) {
         case InputRead::missing:
             *error = "cannot read the key script " + shown(path) +
                      ": it does not exist (name a readable file after @: --keys @keys.txt)";

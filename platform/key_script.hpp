@@ -36,8 +36,8 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
 bool is_key_file(const std::string& text);
 // The script in FILE, read once and bounded (input_file.hpp): a pipe, a FIFO or /dev/stdin
 // as well as a file. `waiting` is called when a FIFO or pipe has given nothing for a second.
-bool read_key_file(const std::string& path, const std::function<void()>& waiting,
-                   KeyScript* script, std::string* error);
+bool read_key_file(const std::string& path, const std::function<void()>& waiting, KeyScript* script,
+                   std::string* error);
 // A file's text as a script: '#' starts a comment, errors name `path` and the line.
 bool parse_key_file_text(const std::string& text, const std::string& path, KeyScript* script,
                          std::string* error);

@@ -111,8 +111,8 @@ std::string frame_name_clash(const NamedPath& folder, const NamedPath& file) {
     if (!same_place(parent, folder.path)) {
         return "";
     }
-    return std::string(file.option) + " " + shown(file.path) + " is a name " + folder.option +
-           " " + shown(folder.path) + " gives one of its frames: name another file";
+    return std::string(file.option) + " " + shown(file.path) + " is a name " + folder.option + " " +
+           shown(folder.path) + " gives one of its frames: name another file";
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ bool GifSink::frame(const vga::Frame& frame, std::string* error) {
     recorder_.add(frame);
     ++frames_;
     if (recorder_.failed()) {
-        *error =
-            "cannot write recording " + shown(path_) + ": " + describe_errno(recorder_.failed_errno());
+        *error = "cannot write recording " + shown(path_) + ": " +
+                 describe_errno(recorder_.failed_errno());
         return false;
     }
     return true;
@@ -74,7 +74,8 @@ void GifSink::abort() {
 }
 
 std::string GifSink::kept() const {
-    return finished_ ? shown(path_) + " (" + std::to_string(recorder_.frames_written()) + " frames)" : "";
+    return finished_ ? shown(path_) + " (" + std::to_string(recorder_.frames_written()) + " frames)"
+                     : "";
 }
 
 // ---- video --------------------------------------------------------------------
@@ -170,7 +171,8 @@ void VideoSink::abort() {
 }
 
 std::string VideoSink::kept() const {
-    return finished_ ? shown(path_) + " (" + std::to_string(encoder_.frames_written()) + " frames)" : "";
+    return finished_ ? shown(path_) + " (" + std::to_string(encoder_.frames_written()) + " frames)"
+                     : "";
 }
 
 // ---- frames folder -----------------------------------------------------------
@@ -298,7 +300,8 @@ void FramesDirSink::abort() {
 }
 
 std::string FramesDirSink::kept() const {
-    return written_.empty() ? "" : shown(dir_) + "/ (" + std::to_string(written_.size()) + " frames)";
+    return written_.empty() ? ""
+                            : shown(dir_) + "/ (" + std::to_string(written_.size()) + " frames)";
 }
 
 // ---- screenshot --------------------------------------------------------------
@@ -397,8 +400,8 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         // program's own text, and a socket can't be reopened at all.
         fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) {
-            *error = "cannot write I/O trace " + shown(path) + ": descriptor " + std::to_string(named) +
-                     " is not open (open it, or name a file)";
+            *error = "cannot write I/O trace " + shown(path) + ": descriptor " +
+                     std::to_string(named) + " is not open (open it, or name a file)";
             return false;
         }
         direct_ = true;

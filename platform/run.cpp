@@ -254,8 +254,8 @@ int run(const program_info& program, const std::vector<std::string>& args,
     if (!o.keys_file.empty()) {
         std::string error;
         if (!read_key_file(o.keys_file,
-                           waiting_note(program, "the key script " + shown(o.keys_file)),
-                           &*o.keys, &error)) {
+                           waiting_note(program, "the key script " + shown(o.keys_file)), &*o.keys,
+                           &error)) {
             std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
             return 2;
         }

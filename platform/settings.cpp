@@ -90,8 +90,9 @@ std::string section_fault(const std::string& section, const std::string& program
     std::string plain = section;  // a backslash is shown escaped, yet harmless
     std::replace(plain.begin(), plain.end(), '\\', '/');
     if (plain.size() <= host::most_shown_bytes && shown(plain) != plain) {
-        return named + " is no program's name (it holds control characters or bytes that are "
-                       "not UTF-8): write [" +
+        return named +
+               " is no program's name (it holds control characters or bytes that are "
+               "not UTF-8): write [" +
                program + "] or [all]";
     }
     std::vector<std::string> known(std::begin(program_names), std::end(program_names));
@@ -138,9 +139,8 @@ bool read_settings(const std::string& path, const std::string& program,
     return settings_words(text, path, program, args, error);
 }
 
-bool settings_words(const std::string& text, const std::string& path,
-                    const std::string& program, std::vector<std::string>* args,
-                    std::string* error) {
+bool settings_words(const std::string& text, const std::string& path, const std::string& program,
+                    std::vector<std::string>* args, std::string* error) {
     bool ours = true;  // lines before any section are for every program
     std::size_t start = 0;
     for (int number = 1; start < text.size(); ++number) {

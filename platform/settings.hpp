@@ -20,8 +20,8 @@ inline constexpr const char* settings_path_shown = "$XDG_CONFIG_HOME/warpfield-t
 
 // The programs built here, which share the settings file: a section a slip away from one of
 // them ("[tilpan]", "[TILEPAN]") is refused with the name meant.
-inline constexpr const char* program_names[] = {"warpfield", "tilepan", "latchcopy",
-                                                "rasterbars", "splitscroll"};
+inline constexpr const char* program_names[] = {"warpfield", "tilepan", "latchcopy", "rasterbars",
+                                                "splitscroll"};
 
 // The file's lines for `program`, as command-line words ("--scale", "2"). A missing file is no
 // settings at all; a bad line gives false and one line in *error naming the file, the line and
@@ -31,8 +31,7 @@ bool read_settings(const std::string& path, const std::string& program,
                    std::vector<std::string>* args, std::string* error,
                    const std::function<void()>& waiting = {});
 // The same for the file's text.
-bool settings_words(const std::string& text, const std::string& path,
-                    const std::string& program, std::vector<std::string>* args,
-                    std::string* error);
+bool settings_words(const std::string& text, const std::string& path, const std::string& program,
+                    std::vector<std::string>* args, std::string* error);
 
 }  // namespace platform

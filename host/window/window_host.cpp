@@ -43,7 +43,6 @@
 #include "host/picture_fit.hpp"
 #include "host/screen_overlay.hpp"
 #include "host/shown.hpp"
-#include "host/shown.hpp"
 #include "host/window/presenter.hpp"
 #include "host/window/sdl_video.hpp"
 #include "host/window/window_input.hpp"

@@ -189,7 +189,7 @@ bool OutputFile::make_temporary(std::string* error) {
         if (fd < 0) {
             // ENOENT here, where the folder is open: it takes no new files
             // (/proc, /sys).
-            *error = errno == ELOOP ? "its temporary name " + temp_ +
+            *error = errno == ELOOP ? "its temporary name " + shown(temp_) +
                                           " is a symbolic link (remove it, then try again)"
                      : errno == ENOENT ? "its folder takes no new files (choose a writable path)"
                                        : why_cannot_write(errno);
@@ -198,7 +198,7 @@ bool OutputFile::make_temporary(std::string* error) {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            *error = "its temporary name " + temp_ + " is not a regular file (remove it)";
+            *error = "its temporary name " + shown(temp_) + " is not a regular file (remove it)";
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -224,7 +224,7 @@ bool OutputFile::make_temporary(std::string* error) {
         fd_ = fd;
         return true;
     }
-    *error = "other runs keep taking its temporary name " + temp_ + " (choose another path)";
+    *error = "other runs keep taking its temporary name " + shown(temp_) + " (choose another path)";
     return false;
 }
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/outputs.hpp"
+#include "platform/descriptor_name.hpp"
 #include "platform/shown.hpp"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "host/screenshot_file.hpp"
-#include "platform/outputs.hpp"
+#include "platform/descriptor_name.hpp"
 
 namespace platform {
 

@@ -65,7 +65,7 @@ strace_count() {  # opens of $1 by the run, under strace
     strace -f -qq -e trace=open,openat -o strace.txt "$program" "${@:2}" </dev/null >/dev/null 2>&1
     grep -c "\"$1\"" strace.txt
 }
-if command -v strace >/dev/null; then
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then  # ptrace allowed
     printf 'keys = @keys.txt\n' >"$settings"
     check "a key file named in the settings and on the command line is opened once" \
         test "$(strace_count keys.txt --display none --keys @keys.txt)" = 1

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/shown.hpp"
+
 namespace host {
 
 namespace {
@@ -134,8 +136,8 @@ bool GifRecorder::open(const std::string& path, std::string* error) {
     path_ = path;
     std::string why;
     if (!file_.open(path, &why)) {
-        *error =
-            (file_.busy() ? "cannot record to " : "cannot write recording ") + path + ": " + why;
+        *error = (file_.busy() ? "cannot record to " : "cannot write recording ") + shown(path) +
+                 ": " + why;
         return false;
     }
     // giflib closes the descriptor it is given; ours stays open, holding the
@@ -150,7 +152,7 @@ bool GifRecorder::open(const std::string& path, std::string* error) {
             ::close(fd);
         }
         file_.discard();
-        *error = "cannot write recording " + path + ": " + why_cannot_write(open_err);
+        *error = "cannot write recording " + shown(path) + ": " + why_cannot_write(open_err);
         return false;
     }
     EGifSetGifVersion(impl_->gif, true);
@@ -285,8 +287,9 @@ bool GifRecorder::close(std::int64_t end_time_ps, std::string* error) {
     const bool closed = EGifCloseFile(s.gif, &err) == GIF_OK;
     s.gif = nullptr;
     if (s.failed || !closed || written_ == 0) {
-        *error = written_ == 0 ? "no frame was displayed, so no recording was written to " + path_
-                               : "cannot finish recording " + path_ + ": " + GifErrorString(err);
+        *error = written_ == 0
+                     ? "no frame was displayed, so no recording was written to " + path_
+                     : "cannot finish recording " + shown(path_) + ": " + GifErrorString(err);
         file_.discard();
         return false;
     }
@@ -300,13 +303,13 @@ bool GifRecorder::close(std::int64_t end_time_ps, std::string* error) {
                                   static_cast<unsigned char>(s.screen_height >> 8)};
     const unsigned char aspect_byte = static_cast<unsigned char>(std::clamp(aspect, 1, 255));
     if (::pwrite(file_.fd(), lsd, 4, 6) != 4 || ::pwrite(file_.fd(), &aspect_byte, 1, 12) != 1) {
-        *error = "cannot finish recording " + path_ + ": " + why_cannot_write(errno);
+        *error = "cannot finish recording " + shown(path_) + ": " + why_cannot_write(errno);
         file_.discard();
         return false;
     }
     std::string why;
     if (!file_.commit(&why)) {
-        *error = "cannot finish recording " + path_ + ": " + why;
+        *error = "cannot finish recording " + shown(path_) + ": " + why;
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/shown.hpp"
 #include "host/word_wrap.hpp"
 
 namespace host {
@@ -111,11 +112,11 @@ std::string paused_text(std::string_view name, bool window) {
 }
 
 std::string screenshot_saved_text(std::string_view path) {
-    return "screenshot saved as " + std::string(path);
+    return "screenshot saved as " + shown(path);
 }
 
 std::string recording_started_text(std::string_view path) {
-    return "recording to " + std::string(path) + " (" +
+    return "recording to " + shown(path) + " (" +
            std::string(host_key_help(HostAction::record).window_keys) + " stops)";
 }
 

@@ -60,7 +60,7 @@ std::string paused_text(std::string_view name, bool window);
 // started with a key begins and ends; the same lines go to standard error.
 std::string screenshot_saved_text(std::string_view path);
 std::string recording_started_text(std::string_view path);
-// `kept`: what the finished recording holds, "./NAME-0001.mp4 (212 frames)".
+// `kept`: what the finished recording holds, "./NAME-0001.mp4 (212 frames)", as shown.
 std::string recording_saved_text(std::string_view kept);
 // Entering full screen in the window.
 std::string fullscreen_text();

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/shown.hpp"
+
 namespace host {
 
 int write_all(int fd, const void* data, std::size_t size) {
@@ -65,6 +67,13 @@ std::string why_cannot_write(int err) {
     }
 }
 
+std::string with_fix(const std::string& why, const std::string& fix) {
+    if (!why.empty() && why.back() == ')') {
+        return why.substr(0, why.size() - 1) + ", " + fix + ")";
+    }
+    return why + " (" + fix + ")";
+}
+
 std::string temporary_name(const std::string& name) {
     std::string temp = "." + name + ".partial";
     if (temp.size() <= NAME_MAX) {
@@ -107,7 +116,8 @@ std::string lock_holder(int fd) {
         std::string name;
         std::ifstream comm("/proc/" + pid + "/comm");
         std::getline(comm, name);
-        return (name.empty() ? std::string("another run") : name) + ", process " + pid;
+        return "another run (" + (name.empty() ? std::string() : shown(name) + ", ") + "process " +
+               pid + ")";
     }
     return "another run";
 }
@@ -179,7 +189,7 @@ bool OutputFile::make_temporary(std::string* error) {
         if (fd < 0) {
             // ENOENT here, where the folder is open: it takes no new files
             // (/proc, /sys).
-            *error = errno == ELOOP ? "its temporary name " + temp_ +
+            *error = errno == ELOOP ? "its temporary name " + shown(temp_) +
                                           " is a symbolic link (remove it, then try again)"
                      : errno == ENOENT ? "its folder takes no new files (choose a writable path)"
                                        : why_cannot_write(errno);
@@ -188,13 +198,13 @@ bool OutputFile::make_temporary(std::string* error) {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            *error = "its temporary name " + temp_ + " is not a regular file (remove it)";
+            *error = "its temporary name " + shown(temp_) + " is not a regular file (remove it)";
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             busy_ = true;
-            *error = "another run (" + lock_holder(fd) +
-                     ") is writing it now (wait for that run to end, or choose another path)";
+            *error = lock_holder(fd) +
+                     " is writing it now (wait for that run to end, or choose another path)";
             ::close(fd);
             return false;
         }
@@ -214,7 +224,7 @@ bool OutputFile::make_temporary(std::string* error) {
         fd_ = fd;
         return true;
     }
-    *error = "other runs keep taking its temporary name " + temp_ + " (choose another path)";
+    *error = "other runs keep taking its temporary name " + shown(temp_) + " (choose another path)";
     return false;
 }
 

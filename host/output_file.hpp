@@ -15,6 +15,10 @@ namespace host {
 // Why opening or writing a file failed, in the user's words, with the fix in
 // brackets: "read-only file system (choose a path on a writable disk)".
 std::string why_cannot_write(int err);
+// `why` with one more fix: "permission denied (choose a folder you may write in)" and "or
+// choose another folder with --screenshot-dir" give "permission denied (choose a folder you
+// may write in, or choose another folder with --screenshot-dir)", one bracket, not two in a row.
+std::string with_fix(const std::string& why, const std::string& fix);
 
 // Writes all `size` bytes to fd, again after a signal cuts a write short: 0,
 // or the errno of the write that failed (ENOSPC for one that wrote nothing).
@@ -26,7 +30,8 @@ int write_all(int fd, const void* data, std::size_t size);
 std::string temporary_name(const std::string& name);
 
 // The other process that holds a lock (flock) on the file or folder open as
-// fd, as "warpfield, process 1234"; "another run" when /proc/locks can't say.
+// fd, as "another run (warpfield, process 1234)"; "another run" alone when
+// /proc/locks can't say (the holder may have just ended).
 std::string lock_holder(int fd);
 
 class OutputFile {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/output_file.hpp"
+#include "host/shown.hpp"
 
 namespace host {
 
@@ -128,7 +129,7 @@ bool write_png(const std::string& path, const vga::Frame& frame, std::string* er
     OutputFile file;
     std::string why;
     if (!file.open(path, &why) || !encode_png(file.fd(), frame, &why) || !file.commit(&why)) {
-        *error = "cannot write " + path + ": " + why;
+        *error = "cannot write " + shown(path) + ": " + why;
         return false;
     }
     return true;
@@ -138,19 +139,19 @@ bool read_png(const std::string& path, vga::Frame* frame, std::string* error) {
     File file;
     file.f = std::fopen(path.c_str(), "rb");
     if (!file.f) {
-        *error = "cannot read " + path + ": " + std::strerror(errno);
+        *error = "cannot read " + shown(path) + ": " + std::strerror(errno);
         return false;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        *error = "cannot read " + path + ": out of memory";
+        *error = "cannot read " + shown(path) + ": out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        *error = "cannot read " + path + ": not a readable PNG";
+        *error = "cannot read " + shown(path) + ": not a readable PNG";
         return false;
     }
     png_init_io(png, file.f);

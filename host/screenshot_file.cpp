@@ -10,6 +10,7 @@
 
 #include "host/output_file.hpp"
 #include "host/png_writer.hpp"
+#include "host/shown.hpp"
 
 namespace host {
 
@@ -31,7 +32,7 @@ std::string shown_prefix(const std::string& dir) {
 }
 
 std::string shown_folder(const std::string& dir) {
-    return dir.empty() ? std::string("the current folder") : dir;
+    return dir.empty() ? std::string("the current folder") : shown(dir);
 }
 
 std::string no_free_number(const char* what, const std::string& dir, const std::string& name,
@@ -51,8 +52,10 @@ bool save_numbered_png(const std::string& dir, const std::string& name, const vg
     // it are made and named relative to it, never through a link.
     const int dir_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
-        *error = "cannot save a screenshot in " + folder_shown + ": " + why_cannot_write(errno) +
-                 (dir.empty() ? "" : " (or choose another folder with --screenshot-dir)");
+        const std::string why = why_cannot_write(errno);
+        *error =
+            "cannot save a screenshot in " + folder_shown + ": " +
+            (dir.empty() ? why : with_fix(why, "or choose another folder with --screenshot-dir"));
         return false;
     }
     struct Folder {
@@ -78,8 +81,8 @@ bool save_numbered_png(const std::string& dir, const std::string& name, const vg
         return true;
     }
     if (err != EEXIST) {
-        *error = "cannot save screenshot " + prefix + numbered + ": " + why_cannot_write(err) +
-                 " (or choose another folder with --screenshot-dir)";
+        *error = "cannot save screenshot " + shown(prefix + numbered) + ": " +
+                 with_fix(why_cannot_write(err), "or choose another folder with --screenshot-dir");
         return false;
     }
     *error = no_free_number("screenshot", dir, name, ".png");

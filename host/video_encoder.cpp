@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <numeric>
+
+#include "host/shown.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -54,7 +57,11 @@ std::string video_kind(const std::string& path) {
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
         return "";
     }
-    const std::string extension = path.substr(dot + 1);
+    // In any case, as the command line takes it: "x.MP4" is an MP4.
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return kind_of(extension) ? extension : "";
 }
 
@@ -118,12 +125,12 @@ bool VideoEncoder::open(const std::string& path, std::string* error) {
     // failure is reported here, in our words, instead.
     av_log_set_level(AV_LOG_QUIET);
     if (kind_.empty()) {
-        *error = "cannot record " + path + ": name a .mp4, .webm or .mkv file";
+        *error = "cannot record " + shown(path) + ": name a .mp4, .webm or .mkv file";
         return false;
     }
     std::string why;
     if (!file_.open(path, &why)) {
-        *error = "cannot write recording " + path + ": " + why;
+        *error = "cannot write recording " + shown(path) + ": " + why;
         return false;
     }
     return true;
@@ -138,11 +145,11 @@ bool VideoEncoder::begin(int width, int height, int aspect_x, int aspect_y,
     if (rate_numerator <= 0 || rate_denominator <= 0 || rate_numerator / g > INT32_MAX ||
         rate_denominator / g > INT32_MAX || width < 2 || height < 2 || aspect_x < 1 ||
         aspect_y < 1) {
-        *error = "cannot record " + path_ + ": the picture has no size or refresh rate";
+        *error = "cannot record " + shown(path_) + ": the picture has no size or refresh rate";
         return false;
     }
     auto fail = [&](const std::string& what, int code) {
-        *error = "cannot record " + path_ + ": " + what + " (" + av_words(code) + ")";
+        *error = "cannot record " + shown(path_) + ": " + what + " (" + av_words(code) + ")";
         return false;
     };
     impl_ = std::make_unique<Impl>();
@@ -150,7 +157,8 @@ bool VideoEncoder::begin(int width, int height, int aspect_x, int aspect_y,
     s.fd = file_.fd();
     const AVCodec* codec = avcodec_find_encoder(kind.codec);
     if (codec == nullptr) {
-        *error = "cannot record " + path_ + ": this FFmpeg has no " + avcodec_get_name(kind.codec) +
+        *error = "cannot record " + shown(path_) + ": this FFmpeg has no " +
+                 avcodec_get_name(kind.codec) +
                  " encoder (install Debian's libavcodec59, or record a .mkv)";
         return false;
     }
@@ -241,7 +249,7 @@ bool VideoEncoder::begin(int width, int height, int aspect_x, int aspect_y,
 
 bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
     if (!impl_) {
-        *error = "cannot record " + path_ + ": the video was not begun";
+        *error = "cannot record " + shown(path_) + ": the video was not begun";
         return false;
     }
     Impl& s = *impl_;
@@ -256,12 +264,13 @@ bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
         s.from_width = picture.width;
         s.from_height = picture.height;
         if (s.convert == nullptr) {
-            *error = "cannot record " + path_ + ": no conversion from RGB to the video's pixels";
+            *error =
+                "cannot record " + shown(path_) + ": no conversion from RGB to the video's pixels";
             return false;
         }
     }
     if (int r = av_frame_make_writable(s.frame); r < 0) {
-        *error = "cannot record " + path_ + ": out of memory";
+        *error = "cannot record " + shown(path_) + ": out of memory";
         return false;
     }
     const std::uint8_t* rows[1] = {picture.rgb};
@@ -269,7 +278,7 @@ bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
     sws_scale(s.convert, rows, strides, 0, picture.height, s.frame->data, s.frame->linesize);
     s.frame->pts = static_cast<std::int64_t>(frames_);
     if (int r = avcodec_send_frame(s.codec, s.frame); r < 0) {
-        *error = "cannot record " + path_ + ": the encoder failed (" + av_words(r) + ")";
+        *error = "cannot record " + shown(path_) + ": the encoder failed (" + av_words(r) + ")";
         return false;
     }
     ++frames_;
@@ -288,14 +297,14 @@ bool VideoEncoder::encode(bool flush, std::string* error) {
             return true;
         }
         if (r < 0) {
-            *error = "cannot record " + path_ + ": the encoder failed (" + av_words(r) + ")";
+            *error = "cannot record " + shown(path_) + ": the encoder failed (" + av_words(r) + ")";
             return false;
         }
         av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
         s.packet->stream_index = s.stream->index;
         const int w = av_interleaved_write_frame(s.format, s.packet);
         if (w < 0) {
-            *error = "cannot write recording " + path_ + ": " +
+            *error = "cannot write recording " + shown(path_) + ": " +
                      (s.write_errno != 0 ? why_cannot_write(s.write_errno) : av_words(w));
             return false;
         }
@@ -305,7 +314,7 @@ bool VideoEncoder::encode(bool flush, std::string* error) {
 bool VideoEncoder::close(std::string* error) {
     if (!impl_) {
         file_.discard();
-        *error = "no frame was displayed, so no recording was written to " + path_;
+        *error = "no frame was displayed, so no recording was written to " + shown(path_);
         return false;
     }
     Impl& s = *impl_;
@@ -316,7 +325,7 @@ bool VideoEncoder::close(std::string* error) {
     const int r = av_write_trailer(s.format);
     avio_flush(s.io);
     if (r < 0 || s.write_errno != 0) {
-        *error = "cannot write recording " + path_ + ": " +
+        *error = "cannot write recording " + shown(path_) + ": " +
                  (s.write_errno != 0 ? why_cannot_write(s.write_errno) : av_words(r));
         abandon();
         return false;
@@ -324,7 +333,7 @@ bool VideoEncoder::close(std::string* error) {
     impl_.reset();
     std::string why;
     if (!file_.commit(&why)) {
-        *error = "cannot write recording " + path_ + ": " + why;
+        *error = "cannot write recording " + shown(path_) + ": " + why;
         return false;
     }
     return true;
@@ -334,7 +343,7 @@ bool VideoEncoder::restart(std::string* error) {
     impl_.reset();
     frames_ = 0;
     if (::ftruncate(file_.fd(), 0) != 0 || ::lseek(file_.fd(), 0, SEEK_SET) != 0) {
-        *error = "cannot write recording " + path_ + ": " + why_cannot_write(errno);
+        *error = "cannot write recording " + shown(path_) + ": " + why_cannot_write(errno);
         return false;
     }
     return true;

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/output_file.hpp"
 #include "host/screenshot_file.hpp"
+#include "host/shown.hpp"
 
 namespace platform {
 
@@ -23,14 +25,16 @@ KeyRecordingSink::~KeyRecordingSink() {
 }
 
 bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
-    const std::string advice =
-        dir.empty() ? "" : " (or choose another folder with --screenshot-dir)";
+    const auto advised = [&dir](const std::string& why) {
+        return dir.empty() ? why
+                           : host::with_fix(why, "or choose another folder with --screenshot-dir");
+    };
     // The folder may be reached through links (it is not ours); the file in
     // it is made relative to it, never through a link.
     dir_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd_ < 0) {
         *error = "cannot record a video in " + host::shown_folder(dir) + ": " +
-                 describe_errno(errno) + advice;
+                 advised(describe_errno(errno));
         return false;
     }
     const std::string prefix = host::shown_prefix(dir);
@@ -61,11 +65,12 @@ bool KeyRecordingSink::open(const std::string& dir, std::string* error) {
         return false;
     }
     if (err == EIO) {
-        *error = why + advice;
+        *error = advised(why);
         return false;
     }
     if (err != 0) {
-        *error = "cannot record a video as " + prefix + file + ": " + describe_errno(err) + advice;
+        *error = "cannot record a video as " + host::shown(prefix + file) + ": " +
+                 advised(describe_errno(err));
         return false;
     }
     path_ = prefix + file;

@@ -5,12 +5,11 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
+#include "platform/input_file.hpp"
 #include "platform/shown.hpp"
 
 namespace platform {
@@ -165,61 +164,113 @@ bool parse_word(const std::string& word, const std::string& where, KeyScript* sc
     return true;
 }
 
-// The words of one line, or of the whole script. In a file a word that starts with '#' starts a
-// comment, which runs to the end of its line.
-bool parse_words(const std::string& text, const std::string& where, bool comments,
-                 KeyScript* script, std::string* error) {
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        if (comments && word[0] == '#') {
-            return true;
-        }
-        if (!parse_word(word, where, script, error)) {
-            return false;
-        }
-    }
-    return true;
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
 }
 
-bool parse_file(const std::string& path, KeyScript* script, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read the key script '" + shown(path) +
-                 "': name a readable file after @ (--keys @keys.txt)";
-        return false;
-    }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string where = " in " + shown(path) + " line " + std::to_string(number);
-        if (!parse_words(line, where, true, script, error)) {
+// The words of one line, or of the whole script. In a file a word that starts with '#' starts a
+// comment, which runs to the end of its line.
+bool parse_words(std::string_view text, const std::string& where, bool comments, KeyScript* script,
+                 std::string* error) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_space(text[i])) {
+            ++i;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !is_space(text[end])) {
+            ++end;
+        }
+        if (end == i) {
+            break;
+        }
+        if (comments && text[i] == '#') {
+            return true;
+        }
+        if (end - i > most_word_bytes) {
+            // No key or pause is near that long: refused without a search for the word meant.
+            *error = "a word of " + std::to_string(end - i) + " bytes" + where + " ('" +
+                     shown(text.substr(i, end - i)) + "'): no key is that long (separate the " +
+                     "words with spaces)";
             return false;
         }
-    }
-    if (in.bad()) {
-        *error = "cannot read the key script '" + shown(path) + "' to its end";
-        return false;
+        if (!parse_word(std::string(text.substr(i, end - i)), where, script, error)) {
+            return false;
+        }
+        i = end;
     }
     return true;
 }
 
 }  // namespace
 
+bool parse_key_file_text(const std::string& text, const std::string& path, KeyScript* script,
+                         std::string* error) {
+    script->steps.clear();
+    const std::string name = shown(path);
+    std::size_t start = 0;
+    for (int number = 1; start < text.size(); ++number) {
+        const std::size_t newline = std::min(text.find('\n', start), text.size());
+        const std::string where = " in " + name + " line " + std::to_string(number);
+        if (!parse_words(std::string_view(text).substr(start, newline - start), where, true, script,
+                         error)) {
+            return false;
+        }
+        start = newline + 1;
+    }
+    return true;
+}
+
+bool read_key_file(const std::string& path, const std::function<void()>& waiting, KeyScript* script,
+                   std::string* error) {
+    std::string text;
+    switch (
+        read_input({path, "key script", "name a readable file after @: --keys @keys.txt", waiting},
+                   &text, error)) {
+        case InputRead::missing:
+            *error = "cannot read the key script " + shown(path) +
+                     ": it does not exist (name a readable file after @: --keys @keys.txt)";
+            return false;
+        case InputRead::failed:
+            return false;
+        case InputRead::read:
+            break;
+    }
+    return parse_key_file_text(text, path, script, error);
+}
+
 std::string key_names() {
+    // Appended piece by piece: GCC 12 warns (-Wstringop-overflow, at the LTO link) of a
+    // memcpy "between 9223372036854775809 and 18446744073709551615" bytes in the
+    // `const char* + std::string` this was, whose insert it inlines. No such copy can happen:
+    // the strings are a few bytes of the table, and that path is reached only past
+    // basic_string's max_size check, which throws first. It is GCC's false positive (the
+    // same warning on the same operator+ in other projects with GCC 12 alone); appending
+    // says the same without that insert, so no warning needs silencing.
     std::string out;
     for (std::size_t i = 0; i < 13; ++i) {
-        out += (out.empty() ? "" : ", ") + std::string(named_keys[i].first);
+        if (!out.empty()) {
+            out += ", ";
+        }
+        out += named_keys[i].first;
     }
     return out + ", f1 to f12, insert, delete, home, end, page-up, page-down";
 }
 
 std::string nearest_word(const std::string& word, const std::vector<std::string>& known) {
+    if (word.size() > most_word_bytes) {
+        return "";  // no slip of the keyboard makes a word that long
+    }
     const std::string w = lower(word);
     std::string best;
     std::size_t best_distance = w.size() <= 4 ? 2 : 3;  // one more than allowed
     for (const std::string& candidate : known) {
-        // Levenshtein distance, with a swap of two neighbours counted as one edit.
+        // Levenshtein distance, with a swap of two neighbours counted as one edit. It is at
+        // least the difference in length: a word that much longer or shorter is not looked at.
         const std::string& c = candidate;
+        if (std::max(w.size(), c.size()) - std::min(w.size(), c.size()) >= best_distance) {
+            continue;
+        }
         std::vector<std::vector<std::size_t>> d(w.size() + 1,
                                                 std::vector<std::size_t>(c.size() + 1));
         for (std::size_t i = 0; i <= w.size(); ++i) {
@@ -245,10 +296,14 @@ std::string nearest_word(const std::string& word, const std::vector<std::string>
     return best;
 }
 
+bool is_key_file(const std::string& text) {
+    return text.size() > 1 && text[0] == '@';
+}
+
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
     script->steps.clear();
-    if (text.size() > 1 && text[0] == '@') {
-        return parse_file(text.substr(1), script, error);
+    if (is_key_file(text)) {
+        return read_key_file(text.substr(1), {}, script, error);
     }
     return parse_words(text, " in the key script", false, script, error);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,12 +30,21 @@ struct KeyScript {
 std::string key_names();
 
 // On a bad word, returns false and sets *error to a line naming it (and the nearest word a
-// script takes, when one is near). "@FILE" reads the script from FILE.
+// script takes, when one is near). "@FILE" reads the script from FILE (read_key_file).
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error);
+// "@FILE": a script read from a file rather than written out.
+bool is_key_file(const std::string& text);
+// The script in FILE, read once and bounded (input_file.hpp): a pipe, a FIFO or /dev/stdin
+// as well as a file. `waiting` is called when a FIFO or pipe has given nothing for a second.
+bool read_key_file(const std::string& path, const std::function<void()>& waiting, KeyScript* script,
+                   std::string* error);
+// A file's text as a script: '#' starts a comment, errors name `path` and the line.
+bool parse_key_file_text(const std::string& text, const std::string& path, KeyScript* script,
+                         std::string* error);
 
 // The word of `known` nearest to `word` (case aside) when it is near enough to be a slip of
 // the keyboard: at most one edit for words of up to four letters, two for longer ones.
-// Empty when none is.
+// Empty when none is, and for a word longer than most_word_bytes (input_file.hpp).
 std::string nearest_word(const std::string& word, const std::vector<std::string>& known);
 
 }  // namespace platform

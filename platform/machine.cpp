@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/screenshot_file.hpp"
+#include "platform/descriptor_name.hpp"
 
 namespace platform {
 
@@ -21,7 +22,9 @@ std::unique_ptr<Machine> current;
 // written there: then the console goes to standard error, so the trace reads
 // line by line.
 std::FILE* console_stream(const OutputPaths& outputs) {
-    return outputs[Output::trace_io] == "-" ? stderr : stdout;
+    // "-", or standard output by its name (/dev/stdout, /dev/fd/1).
+    const std::string& trace = outputs[Output::trace_io];
+    return trace == "-" || descriptor_named(trace) == 1 ? stderr : stdout;
 }
 
 }  // namespace

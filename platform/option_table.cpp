@@ -59,7 +59,11 @@ const std::vector<OptionRow>& option_table() {
                      " (names in any case), or a key after ctrl- alt- or shift- (ctrl-x, "
                      "alt-f4), or +N to let N frames pass first; @FILE reads the words from FILE "
                      "('#' starts a comment there)",
-             .store = [](Options& o, const OptionValue& v) { o.keys = v.script; }},
+             .store =
+                 [](Options& o, const OptionValue& v) {
+                     o.keys = v.script;
+                     o.keys_file = v.path;
+                 }},
             {.name = "--frames",
              .kind = ValueKind::count,
              .placeholder = "N",

@@ -2,7 +2,10 @@
 // (option_table.cpp).
 #include "platform/options.hpp"
 
+#include <cctype>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 
 #include "host/host_keys.hpp"
 #include "host/word_wrap.hpp"
@@ -13,8 +16,18 @@ namespace platform {
 
 namespace {
 
+// In any case: "x.MP4" is an .mp4 file, as file managers and players take it.
 bool ends_with(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    if (s.size() < tail.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[s.size() - tail.size() + i]);
+        if (std::tolower(c) != std::tolower(static_cast<unsigned char>(tail[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const Choice* find_choice(const std::vector<Choice>& choices, const std::string& word) {
@@ -91,10 +104,17 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
         case ValueKind::count: {
             std::uint64_t n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec == std::errc{} && end == value.data() + value.size() && n >= row.min &&
-                (row.max == 0 || n <= row.max)) {
+            const bool whole = end == value.data() + value.size();
+            if (ec == std::errc{} && whole && n >= row.min && (row.max == 0 || n <= row.max)) {
                 out->count = n;
                 return "";
+            }
+            const std::uint64_t most = row.max == 0 ? UINT64_MAX : row.max;
+            if ((ec == std::errc::result_out_of_range && whole) ||
+                (ec == std::errc{} && whole && n > most)) {
+                return noun + " '" + shown(value) + "' is too large: " + name +
+                       " takes a whole number from " + std::to_string(row.min) + " to " +
+                       std::to_string(most);
             }
             return "bad " + noun + " '" + shown(value) + "': " + name + " takes a whole number " +
                    (row.max == 0
@@ -115,6 +135,10 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
             return "";
         }
         case ValueKind::script: {
+            if (is_key_file(value)) {
+                out->path = value.substr(1);  // read once the command line is whole
+                return "";
+            }
             std::string error;
             parse_key_script(value, &out->script, &error);
             return error;
@@ -185,6 +209,25 @@ std::string check_output_value(const OptionRow** row, const std::string& value, 
                either(extensions) + " file: " + forms;
     }
     return first_error;
+}
+
+// What a run writes of an output kind, for the line refusing two paths for one.
+std::string one_output(Output output) {
+    switch (output) {
+        case Output::record:
+            return "one GIF recording";
+        case Output::video:
+            return "one video recording (with a GIF beside it if you like)";
+        case Output::frames_dir:
+            return "one frames folder";
+        case Output::inspect_frames:
+            return "one folder of inspector frames";
+        case Output::screenshot:
+            return "one screenshot";
+        case Output::trace_io:
+            return "one I/O trace";
+    }
+    return "one of each output";
 }
 
 }  // namespace
@@ -280,7 +323,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return r;
         }
         if (row->output) {
-            r.options.outputs[*row->output] = checked.path;
+            std::string& path = r.options.outputs[*row->output];
+            if (!path.empty() && path != checked.path && r.repeated_output.empty()) {
+                r.repeated_output = std::string(row->name) + " " + shown(path) + " and " +
+                                    std::string(row->name) + " " + shown(checked.path) +
+                                    ": a run writes " + one_output(*row->output) +
+                                    ", and the second would drop the first (keep one of them)";
+            }
+            path = checked.path;
         } else {
             row->store(r.options, checked);
         }

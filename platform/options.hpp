@@ -23,6 +23,9 @@ struct Options {
     DisplayKind display = DisplayKind::automatic;
     ClockKind clock = ClockKind::automatic;
     std::optional<KeyScript> keys;
+    // --keys @FILE: read once the whole command line is parsed (read_key_file), so that a
+    // pipe or FIFO is read once, and only the script that wins.
+    std::string keys_file;
     std::optional<std::uint64_t> frames;  // type Escape after this many displayed frames
     OutputPaths outputs;                  // --record, --frames-dir, --screenshot, --trace-io
     int output_scale = 0;                 // pictures written: 0 raw, else N times 320x240 at 4:3
@@ -61,7 +64,7 @@ struct Choice {
 struct OptionValue {
     int choice = 0;
     std::uint64_t count = 0;
-    std::string path;
+    std::string path;  // a path; for a key script "@FILE", FILE
     KeyScript script;
 };
 
@@ -103,6 +106,10 @@ std::string value_words(const OptionRow& row);
 struct ParseResult {
     Options options;
     std::string error;  // one line naming the word at fault and the fix; empty if fine
+    // An output given twice with two paths ("--record a.gif --record b.gif"): the later
+    // wins, as a settings section overrides [all], but on the command line itself that
+    // drops a file the user asked for, and run() refuses it with this line.
+    std::string repeated_output;
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);

@@ -9,6 +9,7 @@
 
 #include "host/host_keys.hpp"
 #include "platform/output_kinds.hpp"
+#include "platform/shown.hpp"
 
 namespace platform {
 
@@ -284,7 +285,7 @@ std::string OutputList::empty() const {
     std::vector<std::string> parts;
     for_each([&](const Node& n) {
         if (n.state.load() == State::empty && !n.from_key) {
-            parts.push_back(n.sink->path());
+            parts.push_back(shown(n.sink->path()));
         }
     });
     return joined(parts);
@@ -294,7 +295,7 @@ std::string OutputList::given_up() const {
     std::vector<std::string> parts;
     for_each([&](const Node& n) {
         if (n.state.load() == State::given_up && n.sink->kept().empty()) {
-            parts.push_back(n.sink->path());
+            parts.push_back(shown(n.sink->path()));
         }
     });
     return joined(parts);
@@ -422,7 +423,7 @@ void OutputList::end_node(Node& n, std::int64_t end_time_ps, bool interrupted) {
         n.sink->abort();
         n.state.store(State::empty);
         if (n.from_key) {
-            notify({"nothing was shown while recording, so " + n.sink->path() +
+            notify({"nothing was shown while recording, so " + shown(n.sink->path()) +
                     " was not written (the recording takes the demo's picture, not the banner)"});
         }
         return;

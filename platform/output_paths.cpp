@@ -14,6 +14,7 @@
 
 #include "host/output_file.hpp"
 #include "platform/outputs.hpp"
+#include "platform/shown.hpp"
 
 namespace platform {
 
@@ -43,24 +44,6 @@ bool same_place(const std::string& a, const std::string& b) {
         return fs::equivalent(a, b, ec);
     }
     return fs::weakly_canonical(fs::absolute(a), ec) == fs::weakly_canonical(fs::absolute(b), ec);
-}
-
-// A path as it can be shown in one line: control characters and bytes
-// outside ASCII as \xNN, and a very long path cut in the middle.
-std::string shown(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    constexpr std::size_t most = 120;
-    return out.size() <= most ? out : out.substr(0, 60) + "..." + out.substr(out.size() - 40);
 }
 
 // The words for a path that can't be looked at; empty when errno is only
@@ -111,7 +94,50 @@ bool holds_frames(const std::string& dir) {
     return false;
 }
 
+// A file output at a name the frames folder gives one of its frames ("--frames-dir d2
+// --screenshot d2/000003.png"): found now, not when the third frame finds the name taken
+// after the run has begun.
+std::string frame_name_clash(const NamedPath& folder, const NamedPath& file) {
+    static const std::regex numbered(R"([0-9]{6}\.png)");
+    if (!folder.folder || file.folder) {
+        return "";
+    }
+    const fs::path path(file.path);
+    const std::string name = path.filename().string();
+    if (!std::regex_match(name, numbered)) {
+        return "";
+    }
+    const std::string parent = path.has_parent_path() ? path.parent_path().string() : ".";
+    if (!same_place(parent, folder.path)) {
+        return "";
+    }
+    return std::string(file.option) + " " + shown(file.path) + " is a name " + folder.option + " " +
+           shown(folder.path) + " gives one of its frames: name another file";
+}
+
 }  // namespace
+
+std::string check_screenshot_dir(const std::string& dir) {
+    if (dir.empty()) {
+        return "";
+    }
+    struct stat st {};
+    const std::string named = "--screenshot-dir " + shown(dir);
+    if (::stat(dir.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            return named + " does not exist (make it first, or name a folder that does)";
+        }
+        if (const std::string why = unusable(dir, err); !why.empty()) {
+            return named + why;
+        }
+        return named + ": " + host::why_cannot_write(err);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return named + " is not a folder (name the folder the keys save in)";
+    }
+    return "";
+}
 
 std::string check_output_paths(const OutputPaths& paths) {
     std::vector<NamedPath> outputs;
@@ -129,6 +155,11 @@ std::string check_output_paths(const OutputPaths& paths) {
         const bool trace = o.or_stream;
         if (trace && descriptor_named(o.path) >= 0) {
             continue;  // written to that descriptor as it is (checked when opened)
+        }
+        for (std::size_t j = 0; j < outputs.size(); ++j) {
+            if (const std::string clash = frame_name_clash(outputs[j], o); !clash.empty()) {
+                return clash;
+            }
         }
         // "frames/" is the folder "frames": a trailing slash would make lstat
         // follow a link there.

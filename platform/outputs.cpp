@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "host/png_writer.hpp"
+#include "platform/shown.hpp"
 
 namespace platform {
 
@@ -20,27 +21,6 @@ namespace fs = std::filesystem;
 
 std::string describe_errno(int err) {
     return host::why_cannot_write(err);
-}
-
-int descriptor_named(const std::string& path) {
-    if (path == "/dev/stdin") {
-        return 0;
-    }
-    if (path == "/dev/stdout") {
-        return 1;
-    }
-    if (path == "/dev/stderr") {
-        return 2;
-    }
-    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-        const std::string p = prefix;
-        if (path.size() > p.size() && path.compare(0, p.size(), p) == 0 &&
-            path.find_first_not_of("0123456789", p.size()) == std::string::npos &&
-            path.size() - p.size() < 9) {
-            return std::atoi(path.c_str() + p.size());
-        }
-    }
-    return -1;
 }
 
 // ---- GIF ---------------------------------------------------------------------
@@ -54,8 +34,8 @@ bool GifSink::frame(const vga::Frame& frame, std::string* error) {
     recorder_.add(frame);
     ++frames_;
     if (recorder_.failed()) {
-        *error =
-            "cannot write recording " + path_ + ": " + describe_errno(recorder_.failed_errno());
+        *error = "cannot write recording " + shown(path_) + ": " +
+                 describe_errno(recorder_.failed_errno());
         return false;
     }
     return true;
@@ -73,7 +53,8 @@ void GifSink::abort() {
 }
 
 std::string GifSink::kept() const {
-    return finished_ ? path_ + " (" + std::to_string(recorder_.frames_written()) + " frames)" : "";
+    return finished_ ? shown(path_) + " (" + std::to_string(recorder_.frames_written()) + " frames)"
+                     : "";
 }
 
 // ---- video --------------------------------------------------------------------
@@ -170,7 +151,8 @@ void VideoSink::abort() {
 }
 
 std::string VideoSink::kept() const {
-    return finished_ ? path_ + " (" + std::to_string(encoder_.frames_written()) + " frames)" : "";
+    return finished_ ? shown(path_) + " (" + std::to_string(encoder_.frames_written()) + " frames)"
+                     : "";
 }
 
 // ---- frames folder -----------------------------------------------------------
@@ -191,7 +173,16 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     dir_ = dir;
     const bool made = ::mkdir(dir.c_str(), 0777) == 0;
     if (!made && errno != EEXIST) {
-        *error = "cannot make frames folder " + dir + ": " + describe_errno(errno);
+        // ENOENT where the folder above exists (the paths check saw it): it takes no new
+        // folders (/proc, /sys), which "its folder does not exist" would not say.
+        struct stat above {};
+        const std::string parent = fs::path(dir).parent_path().string();
+        const bool no_new = errno == ENOENT &&
+                            ::stat(parent.empty() ? "." : parent.c_str(), &above) == 0 &&
+                            S_ISDIR(above.st_mode);
+        *error = "cannot make frames folder " + shown(dir) + ": " +
+                 (no_new ? "its folder takes no new folders (choose a writable path)"
+                         : describe_errno(errno));
         return false;
     }
     // O_NOFOLLOW: a link at the name, even one made since the paths were
@@ -199,24 +190,23 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir_fd_ < 0) {
         *error = errno == ELOOP
-                     ? option_ + " " + dir +
+                     ? option_ + " " + shown(dir) +
                            " is a symbolic link: outputs never write through one "
                            "(name the folder itself)"
-                     : "cannot write frames to folder " + dir + ": " + describe_errno(errno);
+                     : "cannot write frames to folder " + shown(dir) + ": " + describe_errno(errno);
         return false;
     }
     // Held for the whole run. A folder this run made but lost to another run
     // is that run's now: it is not removed.
     if (::flock(dir_fd_, LOCK_EX | LOCK_NB) != 0) {
-        *error = "cannot write frames to folder " + dir + ": another run (" +
-                 host::lock_holder(dir_fd_) +
-                 ") is writing frames there now (wait for that run to end, or choose another "
+        *error = "cannot write frames to folder " + shown(dir) + ": " + host::lock_holder(dir_fd_) +
+                 " is writing frames there now (wait for that run to end, or choose another "
                  "folder)";
         return false;
     }
     made_dir_ = made;
     if (::faccessat(dir_fd_, ".", W_OK, AT_EACCESS) != 0) {
-        *error = "cannot write frames to folder " + dir + ": " + describe_errno(errno);
+        *error = "cannot write frames to folder " + shown(dir) + ": " + describe_errno(errno);
         return false;
     }
     // Looked at again now that the folder is ours: a run that just ended
@@ -225,7 +215,7 @@ bool FramesDirSink::open(const std::string& path, std::string* error) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         if (std::regex_match(entry.path().filename().string(), numbered)) {
-            *error = option_ + " " + dir +
+            *error = option_ + " " + shown(dir) +
                      " already holds numbered frames (000001.png ...): empty it or choose "
                      "another folder";
             return false;
@@ -247,14 +237,14 @@ bool FramesDirSink::write_numbered(const std::function<bool(int, std::string*)>&
     std::string why;
     if (!writing_.open_in(dir_fd_, name, &why) || !encode(writing_.fd(), &why)) {
         writing_.discard();
-        *error = "cannot write frame " + path + ": " + why;
+        *error = "cannot write frame " + shown(path) + ": " + why;
         return false;
     }
     // A frame never replaces anything: the folder held no numbered frames
     // and no other run writes in it.
     if (const int err = writing_.place_new(name); err != 0) {
         writing_.discard();
-        *error = "cannot write frame " + path + ": " + describe_errno(err);
+        *error = "cannot write frame " + shown(path) + ": " + describe_errno(err);
         return false;
     }
     written_.emplace_back(name);
@@ -290,7 +280,8 @@ void FramesDirSink::abort() {
 }
 
 std::string FramesDirSink::kept() const {
-    return written_.empty() ? "" : dir_ + "/ (" + std::to_string(written_.size()) + " frames)";
+    return written_.empty() ? ""
+                            : shown(dir_) + "/ (" + std::to_string(written_.size()) + " frames)";
 }
 
 // ---- screenshot --------------------------------------------------------------
@@ -301,7 +292,7 @@ bool ScreenshotSink::open(const std::string& path, std::string* error) {
     // after it, and a second run naming the same file is refused.
     std::string why;
     if (!file_.open(path, &why)) {
-        *error = "cannot write screenshot " + path + ": " + why;
+        *error = "cannot write screenshot " + shown(path) + ": " + why;
         return false;
     }
     return true;
@@ -316,13 +307,13 @@ bool ScreenshotSink::frame(const vga::Frame& frame, std::string*) {
 bool ScreenshotSink::finish(std::int64_t, std::string* error) {
     if (!have_) {
         file_.discard();
-        *error = "no frame was displayed, so no screenshot was written to " + path_;
+        *error = "no frame was displayed, so no screenshot was written to " + shown(path_);
         return false;
     }
     std::string why;
     if (!host::encode_png(file_.fd(), last_, &why) || !file_.commit(&why)) {
         file_.discard();
-        *error = "cannot write screenshot " + path_ + ": " + why;
+        *error = "cannot write screenshot " + shown(path_) + ": " + why;
         return false;
     }
     finished_ = true;
@@ -336,10 +327,38 @@ void ScreenshotSink::abort() {
 }
 
 std::string ScreenshotSink::kept() const {
-    return finished_ ? path_ : "";
+    return finished_ ? shown(path_) : "";
 }
 
 // ---- I/O trace ---------------------------------------------------------------
+
+namespace {
+
+// A device or FIFO opened to write. A FIFO no program reads yet would stop the open until one
+// does: that wait is said once, and a stop signal (Ctrl+C) ends it with EINTR (the handlers
+// are installed without SA_RESTART), which the caller names.
+int open_for_writing(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd >= 0) {
+        // Written to as a blocking descriptor: a full pipe waits for its reader.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    const int err = errno;
+    struct stat st {};
+    if (err != ENXIO || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        errno = err;
+        return -1;
+    }
+    std::fprintf(stderr,
+                 "%s: note: waiting for a program to read the I/O trace FIFO %s (Ctrl+C gives "
+                 "up)\n",
+                 program_invocation_short_name, shown(path).c_str());
+    return ::open(path.c_str(), flags);
+}
+
+}  // namespace
 
 TraceSink::~TraceSink() {
     if (file_ && file_ != stdout) {
@@ -361,8 +380,8 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         // program's own text, and a socket can't be reopened at all.
         fd = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) {
-            *error = "cannot write I/O trace " + path + ": descriptor " + std::to_string(named) +
-                     " is not open (open it, or name a file)";
+            *error = "cannot write I/O trace " + shown(path) + ": descriptor " +
+                     std::to_string(named) + " is not open (open it, or name a file)";
             return false;
         }
         direct_ = true;
@@ -372,9 +391,12 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         // in place, anything else is made whole beside its name.
         if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) &&
             !S_ISDIR(st.st_mode)) {
-            fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+            fd = open_for_writing(path);
             if (fd < 0) {
-                *error = "cannot write I/O trace " + path + ": " + describe_errno(errno);
+                *error = "cannot write I/O trace " + shown(path) + ": " +
+                         (errno == EINTR ? std::string("stopped while waiting for a program to "
+                                                       "read the FIFO (start its reader first)")
+                                         : describe_errno(errno));
                 return false;
             }
             // Looked at again on the descriptor: a regular file put at the
@@ -389,7 +411,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
         if (!direct_) {
             std::string why;
             if (!whole_.open(path, &why)) {
-                *error = "cannot write I/O trace " + path + ": " + why;
+                *error = "cannot write I/O trace " + shown(path) + ": " + why;
                 return false;
             }
             fd = ::fcntl(whole_.fd(), F_DUPFD_CLOEXEC, 3);
@@ -402,7 +424,7 @@ bool TraceSink::open(const std::string& path, std::string* error) {
             ::close(fd);
         }
         whole_.discard();
-        *error = "cannot write I/O trace " + path + ": " + describe_errno(err);
+        *error = "cannot write I/O trace " + shown(path) + ": " + describe_errno(err);
         return false;
     }
     return true;
@@ -420,7 +442,7 @@ bool TraceSink::lines(const std::string& text, std::string* error) {
     std::fwrite(text.data(), 1, text.size(), file_);
     // Write errors show up once the buffer is flushed; look each time.
     if (std::ferror(file_) && !reader_gone()) {
-        *error = "cannot write I/O trace " + path_ + ": " + describe_errno(errno);
+        *error = "cannot write I/O trace " + shown(path_) + ": " + describe_errno(errno);
         return false;
     }
     return true;
@@ -444,7 +466,7 @@ bool TraceSink::finish(std::int64_t, std::string* error) {
         ok = false;
     }
     if (!ok) {
-        *error = "cannot finish I/O trace " + path_ + ": " + why;
+        *error = "cannot finish I/O trace " + shown(path_) + ": " + why;
         whole_.discard();
         return false;
     }
@@ -459,7 +481,7 @@ void TraceSink::abort() {
 }
 
 std::string TraceSink::kept() const {
-    return finished_ && path_ != "-" ? path_ : "";
+    return finished_ && path_ != "-" ? shown(path_) : "";
 }
 
 }  // namespace platform

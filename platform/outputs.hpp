@@ -17,6 +17,7 @@
 #include "host/inspector_pictures.hpp"
 #include "host/output_file.hpp"
 #include "host/video_encoder.hpp"
+#include "platform/descriptor_name.hpp"
 #include "vga/frame.hpp"
 
 namespace platform {
@@ -55,11 +56,6 @@ public:
 // "disk full (free some space ...)" for ENOSPC, and so on: the words for why
 // a write failed, and the fix.
 std::string describe_errno(int err);
-
-// The descriptor a path such as /dev/stdout, /dev/stderr, /dev/fd/N or
-// /proc/self/fd/N names, which an output writes to as it is; -1 for any
-// other path.
-int descriptor_named(const std::string& path);
 
 // The animated GIF (--record).
 class GifSink final : public Sink {

@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/machine.hpp"
 #include "platform/options.hpp"
@@ -153,6 +155,13 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
                 break;
             }
             if (host::terminal_reachable()) {
+                if (o.inspect) {
+                    // Asked in a window, and the run can go on in the terminal without it.
+                    std::fprintf(stderr,
+                                 "%s: note: no window system is reachable, so this run shows "
+                                 "in the terminal, without the inspector (--inspect)\n",
+                                 program.name);
+                }
                 h = host::make_terminal_host(ho, &why);
             } else {
                 why =
@@ -187,32 +196,74 @@ bool answered_help_or_version(const program_info& program, const Options& o,
     return false;
 }
 
+// Said once when an input that is a FIFO or a pipe has given nothing for a second: the run
+// is waiting for a writer that may never come, and Ctrl+C ends the wait (the signal handlers
+// are not installed yet, so it ends the process as it would any program's).
+std::function<void()> waiting_note(const program_info& program, std::string what) {
+    return [name = program.name, what = std::move(what)] {
+        std::fprintf(stderr,
+                     "%s: note: waiting for %s, which nothing has written to yet (Ctrl+C gives "
+                     "up)\n",
+                     name, what.c_str());
+    };
+}
+
+// What the whole command line asks that a run cannot do, as one line; empty when none.
+std::string command_line_fault(const ParseResult& alone, const Options& o) {
+    if (alone.error.empty() && !alone.repeated_output.empty()) {
+        return alone.repeated_output;
+    }
+    if (o.inspect && (o.display == DisplayKind::none || o.display == DisplayKind::terminal)) {
+        return std::string("--inspect opens the inspector's window beside the picture's, and ") +
+               (o.display == DisplayKind::none ? "--display none" : "--display terminal") +
+               " has none: write the inspector with --inspect-frames DIR, or leave out "
+               "--inspect (--no-inspect over the settings file)";
+    }
+    return check_screenshot_dir(o.screenshot_dir);
+}
+
 }  // namespace
 
 int run(const program_info& program, const std::vector<std::string>& args,
         const char* const* keys) {
     // --help and --version answer whatever the settings file holds, a bad line included.
-    if (const ParseResult alone = parse_options(args);
-        alone.error.empty() && answered_help_or_version(program, alone.options, keys)) {
+    const ParseResult alone = parse_options(args);
+    if (alone.error.empty() && answered_help_or_version(program, alone.options, keys)) {
         return 0;
     }
     // The settings file first, so that the command line, parsed after it, overrides it.
     std::vector<std::string> all_args;
     std::string settings_error;
     if (const std::string path = settings_path();
-        !path.empty() && !read_settings(path, program.name, &all_args, &settings_error)) {
+        !path.empty() &&
+        !read_settings(path, program.name, &all_args, &settings_error,
+                       waiting_note(program, "the settings file " + shown(path)))) {
         std::fprintf(stderr, "%s: %s\n", program.name, settings_error.c_str());
         return 2;
     }
     all_args.insert(all_args.end(), args.begin(), args.end());
-    const ParseResult parsed = parse_options(all_args);
+    ParseResult parsed = parse_options(all_args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", program.name, parsed.error.c_str());
         return 2;
     }
-    const Options& o = parsed.options;
+    Options& o = parsed.options;
     if (answered_help_or_version(program, o, keys)) {
         return 0;
+    }
+    if (const std::string fault = command_line_fault(alone, o); !fault.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.name, fault.c_str());
+        return 2;
+    }
+    // The key script's file, read once now that the script that wins is known.
+    if (!o.keys_file.empty()) {
+        std::string error;
+        if (!read_key_file(o.keys_file,
+                           waiting_note(program, "the key script " + shown(o.keys_file)), &*o.keys,
+                           &error)) {
+            std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+            return 2;
+        }
     }
     host::Renderer renderer = host::Renderer::automatic;
     if (o.renderer) {
@@ -261,6 +312,7 @@ int run(const program_info& program, const std::vector<std::string>& args,
     install_signal_handlers();
     std::string error;
     if (!machine().open_outputs(&error)) {
+        machine().check_stop();  // stopped while an output waited (a FIFO's reader)
         machine().fail_run(error);
     }
     const int status = program.main_routine();

@@ -2,11 +2,11 @@
 // checks the same option.
 #include "platform/settings.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <iterator>
 
+#include "platform/input_file.hpp"
 #include "platform/key_script.hpp"
 #include "platform/options.hpp"
 #include "platform/shown.hpp"
@@ -44,8 +44,16 @@ std::string line_words(const std::string& line, std::vector<std::string>* words)
     const std::string name = trim(line.substr(0, eq));
     const bool has_value = eq != std::string::npos;
     const std::string value = has_value ? trim(line.substr(eq + 1)) : "";
+    if (name.size() > most_word_bytes) {
+        return "a setting name of " + std::to_string(name.size()) + " bytes ('" + shown(name) +
+               "'): no setting is that long (write one 'name = value' a line)";
+    }
     const OptionRow* row = find_option("--" + name);
-    if (row == nullptr || !is_setting(*row)) {
+    if (row != nullptr && !is_setting(*row)) {
+        return "'" + shown(name) + "' is no setting: --" + name +
+               " answers on the command line and ends the run at once";
+    }
+    if (row == nullptr) {
         const std::string near = nearest_word(name, setting_names());
         return "unknown setting '" + shown(name) + "'" +
                (near.empty() ? ": use an option's name without its dashes (scale = 2)"
@@ -74,6 +82,33 @@ std::string line_words(const std::string& line, std::vector<std::string>* words)
     return checked.error;
 }
 
+// Why a section's name is wrong, or empty. Any name may be another program's (one built from
+// a folder of its own shares the file), but one a slip away from a program's name, or from
+// "all", is taken for a slip: its lines would be skipped without a word.
+std::string section_fault(const std::string& section, const std::string& program) {
+    const std::string named = "[" + shown(section) + "]";
+    std::string plain = section;  // a backslash is shown escaped, yet harmless
+    std::replace(plain.begin(), plain.end(), '\\', '/');
+    if (plain.size() <= host::most_shown_bytes && shown(plain) != plain) {
+        return named +
+               " is no program's name (it holds control characters or bytes that are "
+               "not UTF-8): write [" +
+               program + "] or [all]";
+    }
+    std::vector<std::string> known(std::begin(program_names), std::end(program_names));
+    known.emplace_back("all");
+    if (std::find(known.begin(), known.end(), program) == known.end()) {
+        known.push_back(program);
+    }
+    if (std::find(known.begin(), known.end(), section) != known.end()) {
+        return "";
+    }
+    if (const std::string near = nearest_word(section, known); !near.empty()) {
+        return "unknown section " + named + ": did you mean [" + near + "]?";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string settings_path() {
@@ -89,21 +124,30 @@ std::string settings_path() {
 }
 
 bool read_settings(const std::string& path, const std::string& program,
-                   std::vector<std::string>* args, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+                   std::vector<std::string>* args, std::string* error,
+                   const std::function<void()>& waiting) {
+    std::string text;
+    switch (read_input({path, "settings file", "make it a readable file, or remove it", waiting},
+                       &text, error)) {
+        case InputRead::missing:
             return true;  // no settings
-        }
-        *error = "cannot read the settings file " + shown(path) + " (" + std::strerror(errno) +
-                 "): make it readable, or remove it";
-        return false;
+        case InputRead::failed:
+            return false;
+        case InputRead::read:
+            break;
     }
-    std::string line;
+    return settings_words(text, path, program, args, error);
+}
+
+bool settings_words(const std::string& text, const std::string& path, const std::string& program,
+                    std::vector<std::string>* args, std::string* error) {
     bool ours = true;  // lines before any section are for every program
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string t = trim(line);
-        const std::string where = path + " line " + std::to_string(number) + ": ";
+    std::size_t start = 0;
+    for (int number = 1; start < text.size(); ++number) {
+        const std::size_t newline = std::min(text.find('\n', start), text.size());
+        const std::string t = trim(text.substr(start, newline - start));
+        start = newline + 1;
+        const std::string where = shown(path) + " line " + std::to_string(number) + ": ";
         if (t.empty() || t[0] == '#') {
             continue;
         }
@@ -114,6 +158,10 @@ bool read_settings(const std::string& path, const std::string& program,
                 return false;
             }
             const std::string section = trim(t.substr(1, t.size() - 2));
+            if (const std::string why = section_fault(section, program); !why.empty()) {
+                *error = where + why;
+                return false;
+            }
             ours = section == "all" || section == program;
             continue;
         }

@@ -5,6 +5,7 @@
 // program again. The options and their checks are the command line's own (option_table.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,20 @@ std::string settings_path();
 // How --help and the manual pages name it.
 inline constexpr const char* settings_path_shown = "$XDG_CONFIG_HOME/warpfield-tilepan/settings";
 
+// The programs built here, which share the settings file: a section a slip away from one of
+// them ("[tilpan]", "[TILEPAN]") is refused with the name meant.
+inline constexpr const char* program_names[] = {"warpfield", "tilepan", "latchcopy", "rasterbars",
+                                                "splitscroll"};
+
 // The file's lines for `program`, as command-line words ("--scale", "2"). A missing file is no
 // settings at all; a bad line gives false and one line in *error naming the file, the line and
-// the fix.
+// the fix. The file is read once and bounded (input_file.hpp): a folder, a disk, a file of
+// more than 1 MB is refused; a FIFO is waited on, `waiting` called after a second of nothing.
 bool read_settings(const std::string& path, const std::string& program,
-                   std::vector<std::string>* args, std::string* error);
+                   std::vector<std::string>* args, std::string* error,
+                   const std::function<void()>& waiting = {});
+// The same for the file's text.
+bool settings_words(const std::string& text, const std::string& path, const std::string& program,
+                    std::vector<std::string>* args, std::string* error);
 
 }  // namespace platform

@@ -34,6 +34,7 @@ add_library(host STATIC
     host/host.cpp
     host/host_keys.cpp
     host/word_wrap.cpp
+    host/shown.cpp
     host/key_record.cpp
     host/present_log.cpp
     host/headless_host.cpp

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/shown.hpp"
+
 namespace host {
 
 namespace {
@@ -43,15 +45,16 @@ bool init_video(std::string* why) {
         if (why) {
             if (user_choice) {
                 *why = std::string("cannot open a window with SDL_VIDEODRIVER=") +
-                       std::getenv("SDL_VIDEODRIVER") + " (" + SDL_GetError() +
+                       shown(std::getenv("SDL_VIDEODRIVER")) + " (" + shown(SDL_GetError()) +
                        "): unset it or pick another driver, " + other_displays;
             } else if (x11) {
-                *why = std::string("cannot open a window on display ") + std::getenv("DISPLAY") +
-                       " (" + SDL_GetError() + "): check that the X server runs and DISPLAY " +
-                       "names it, " + other_displays;
+                *why = std::string("cannot open a window on display ") +
+                       shown(std::getenv("DISPLAY")) + " (" + shown(SDL_GetError()) +
+                       "): check that the X server runs and DISPLAY " + "names it, " +
+                       other_displays;
             } else if (wayland) {
                 *why = std::string("cannot open a window on Wayland display ") +
-                       std::getenv("WAYLAND_DISPLAY") + " (" + SDL_GetError() +
+                       shown(std::getenv("WAYLAND_DISPLAY")) + " (" + shown(SDL_GetError()) +
                        "): check that the compositor runs, " + other_displays;
             } else {
                 *why = std::string(

@@ -42,6 +42,7 @@
 #include "host/inspector/inspector_window.hpp"
 #include "host/picture_fit.hpp"
 #include "host/screen_overlay.hpp"
+#include "host/shown.hpp"
 #include "host/window/full_screen.hpp"
 #include "host/window/presenter.hpp"
 #include "host/window/sdl_video.hpp"
@@ -382,7 +383,7 @@ bool WindowHost::open_window(const HostOptions& options, std::string* why) {
     video_initialised_ = true;
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
         const char* display = std::getenv("DISPLAY");
-        lost_display_reason = std::string("lost the display ") + (display ? display : "") +
+        lost_display_reason = std::string("lost the display ") + shown(display ? display : "") +
                               " (the X server closed the connection): the run is stopped";
         lost_display_mailbox = &mailbox_;
         XSetIOErrorHandler(on_display_lost);

@@ -77,8 +77,8 @@ check "settings give the display, the frame count and a flag" \
 run --frames 2 --frames-dir "$work/set2"
 check "the command line overrides the settings" test "$status" = 0 -a "$(png_count "$work/set2")" = 2
 for case in "scal = 2:line 2: unknown setting 'scal': did you mean 'scale'?" \
-    "scale = 99:line 2: bad scale '99'" "[$name:line 2: '[$name' is no section" \
-    "help:line 2: unknown setting 'help'" "fullscreen = maybe:line 2: fullscreen is on or off"; do
+    "scale = 99:line 2: scale '99' is too large" "[$name:line 2: '[$name' is no section" \
+    "help:line 2: 'help' is no setting" "fullscreen = maybe:line 2: fullscreen is on or off"; do
     printf '# comment\n%s\n' "${case%%:*}" >"$settings"
     run --display none --frames 1
     check "settings '${case%%:*}' exit 2" test "$status" = 2

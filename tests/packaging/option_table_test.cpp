@@ -121,11 +121,12 @@ TEST(OptionTable, CountsKeepToTheirBounds) {
     };
     const std::vector<Case> cases = {
         {{"--scale", "16"}, ""},
-        {{"--scale", "17"}, "bad scale '17': --scale takes a whole number from 1 to 16"},
+        {{"--scale", "17"}, "scale '17' is too large: --scale takes a whole number from 1 to 16"},
         {{"--scale", "0"}, "bad scale '0': --scale takes a whole number from 1 to 16"},
         {{"--frames", "18446744073709551615"}, ""},
         {{"--frames", "18446744073709551616"},
-         "bad frame count '18446744073709551616': --frames takes a whole number above 0"},
+         "frame count '18446744073709551616' is too large: --frames takes a whole number from 1 "
+         "to 18446744073709551615"},
         {{"--frames", "+5"}, "bad frame count '+5': --frames takes a whole number above 0"},
         {{"--clock", "auto"}, "unknown clock 'auto': use --clock real or --clock virtual"},
         {{"--record", "a.gif.png"},

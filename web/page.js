@@ -4,21 +4,10 @@
 'use strict';
 
 (() => {
-  const programs = {
-    warpfield: [
-      ['Right / Left', 'spin clockwise / anti-clockwise faster'],
-      ['Up / Down', 'fly forward faster / slow down and stop the spin'],
-      ['c', 'erasing off/on: stars leave trails'],
-      ['b', 'blank the screen'],
-      ['Escape', 'end'],
-    ],
-    tilepan: [
-      ['Right / Left', 'glide faster right / left (the view bounces off the sides)'],
-      ['Down / Up', 'glide down / up'],
-      ['Space', 'stop'],
-      ['Escape', 'end'],
-    ],
-  };
+  // Every program's key table, from its manual (manuals.js, made at build time).
+  const manuals = window.vgaManuals;
+  const programNames = Object.keys(manuals);
+  const keys = window.vgaKeys;
 
   const $ = (id) => document.getElementById(id);
   const statusLine = $('status');
@@ -35,37 +24,80 @@
   const sourceContext = source.getContext('2d', { willReadFrequently: true });
 
   // ---- the address ----------------------------------------------------------
+  // Every value either works or gives one line here, under the picture; a
+  // value that cannot be used is left out, and the rest of the address runs.
   const params = new URLSearchParams(location.search);
   const problems = [];
   let program = params.get('program') || 'warpfield';
-  if (!(program in programs)) {
-    problems.push(`unknown program "${program}": choose warpfield or tilepan`);
+  if (!Object.hasOwn(manuals, program)) {
+    problems.push(`There is no program "${program}" here: choose one of ${programNames.join(', ')} ` +
+      '(?program=tilepan); warpfield runs meanwhile.');
     program = 'warpfield';
   }
   const clockWord = params.get('clock') || 'real';
   if (clockWord !== 'real' && clockWord !== 'virtual') {
-    problems.push(`unknown clock "${clockWord}": use clock=real or clock=virtual`);
+    problems.push(`The clock "${clockWord}" is not one the page has: use clock=real or clock=virtual; ` +
+      'the real clock runs meanwhile.');
   }
   const virtualClock = clockWord === 'virtual';
+  const framesWord = params.get('frames');
+  let frames = null;
+  if (framesWord !== null) {
+    if (/^[0-9]{1,9}$/.test(framesWord) && Number(framesWord) > 0) {
+      frames = Number(framesWord);
+    } else {
+      problems.push(`frames=${framesWord} is not a number of frames: give a whole number from 1 ` +
+        '(frames=600); the run goes on until Escape meanwhile.');
+    }
+  }
 
-  // keys=x+60+right+300: words apart by "+" (a space in an address); a number
-  // alone is a pause of that many frames, "+N" in the command line's words.
+  // keys=x+60+right+300: the words of --keys, apart by "+" (a space in an
+  // address); a number alone is a pause of that many frames, --keys's "+N"
+  // (a "+" itself, %2B, is allowed too: %2B60 is the same). So a digit key
+  // has no spelling here; no program takes one.
   function keyScript() {
-    const raw = location.search.slice(1).split('&').find((p) => p.startsWith('keys='));
+    const raw = location.search.slice(1).split('&').filter((p) => p.startsWith('keys=')).pop();
     if (raw === undefined) return null;
-    return raw.slice(5).split(/\+|%20/).filter((w) => w !== '')
-      .map((w) => decodeURIComponent(w))
-      .map((w) => (/^[0-9]+$/.test(w) && w.length > 1 ? '+' + w : w))
-      .join(' ');
+    const words = [];
+    for (const word of raw.slice(5).split(/\+|%20/i).filter((w) => w !== '')) {
+      let decoded;
+      try {
+        decoded = decodeURIComponent(word);
+      } catch {
+        throw new Error(`keys=: "${word}" is not a word an address can hold (a % is followed by ` +
+          'two hex digits, and spells UTF-8): write it again, or leave keys= out');
+      }
+      words.push(/^[0-9]+$/.test(decoded) ? '+' + decoded : decoded);
+    }
+    return words.join(' ');
   }
   const args = ['--clock', virtualClock ? 'virtual' : 'real'];
-  const script = keyScript();
-  if (script !== null) args.push('--keys', script);
-  if (params.has('frames')) args.push('--frames', params.get('frames'));
+  try {
+    const script = keyScript();
+    if (script !== null) args.push('--keys', script);
+  } catch (error) {
+    problems.push(`${error.message}; the run has no key script meanwhile.`);
+  }
+  if (frames !== null) args.push('--frames', String(frames));
 
+  // The programs at the top, each with its icon.
+  const nav = $('programs');
+  for (const name of programNames) {
+    const link = document.createElement('a');
+    link.id = `choose-${name}`;
+    link.href = `?program=${name}`;
+    const icon = document.createElement('img');
+    icon.src = `icons/${name}.png`;
+    icon.alt = '';
+    icon.width = 16;
+    icon.height = 16;
+    link.append(icon, name);
+    nav.appendChild(link);
+  }
+  $('favicon').href = `icons/${program}.png`;
   $('choose-' + program).classList.add('current');
   document.title = program;
-  for (const [key, does] of programs[program]) {
+  for (const [key, does] of manuals[program]) {
     const row = $('key-help').insertRow();
     row.insertCell().textContent = key;
     row.insertCell().textContent = does;
@@ -80,6 +112,7 @@
 
   let module = null;       // the running module, once its runtime is up
   let graphics = false;    // the newest frame is a graphics frame (after the mode switch)
+  let graphicsFrames = 0;  // graphics frames drawn in this run
   let fitScheduled = false;
   let shownWaiters = [];   // frameShown() promises, resolved at the next animation frame
   const counts = { presented: 0, drawn: 0 };
@@ -97,11 +130,22 @@
     return (h >>> 0).toString(16).padStart(8, '0');
   }
 
-  // The largest 4:3 picture that fits, centred, as a monitor shows any mode;
-  // after a change of the page's size only, as it asks the browser for the
-  // page's layout. The canvas keeps the frame's own size: the browser's
-  // compositor enlarges it to this box (image-rendering: pixelated), each
-  // pixel of the frame a block of whole pixels of the display.
+  // The picture's box, after a change of the page's size or of the frame's
+  // (it asks the browser for the page's layout). The canvas keeps the frame's
+  // own size and the browser's compositor enlarges it to this box.
+  // - A frame no larger than the box's 4:3 shape (320x200, 320x240) takes the
+  //   largest 4:3 box, as a monitor shows any mode: blocks of whole display
+  //   pixels (image-rendering: pixelated), one pixel apart where the scale is
+  //   not a whole number.
+  // - The banner's 720x400 text screen, where 4:3 would cut it below 720
+  //   display pixels across (a pixelated 690 drops 30 columns), takes a whole
+  //   number of display pixels per pixel across and at least one down, as
+  //   near 4:3 as the area allows.
+  // - Where even one display pixel per pixel does not fit (a phone's portrait
+  //   screen), the 4:3 box is smaller than the frame and the browser scales
+  //   it down smoothly: columns blend, none is lost.
+  let frameWidth = 320;
+  let frameHeight = 240;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const areaW = Math.floor(stage.clientWidth * ratio);
@@ -112,8 +156,19 @@
       h = areaH;
       w = Math.floor((areaH * 4) / 3);
     }
+    let smooth = false;
+    if (w < frameWidth || h < frameHeight) {
+      const across = Math.min(Math.floor(areaW / frameWidth), Math.floor(areaH / frameHeight));
+      if (across >= 1) {
+        w = across * frameWidth;
+        h = Math.max(across * frameHeight, Math.min(areaH, Math.floor((w * 3) / 4)));
+      } else {
+        smooth = true;
+      }
+    }
     w = Math.max(w, 4);
     h = Math.max(h, 3);
+    screen.classList.toggle('smooth', smooth);
     screen.style.width = `${w / ratio}px`;
     screen.style.height = `${h / ratio}px`;
     screen.style.left = `${Math.floor((stage.clientWidth - w / ratio) / 2)}px`;
@@ -128,6 +183,9 @@
       if (screen.width !== image.width || screen.height !== image.height) {
         screen.width = image.width;
         screen.height = image.height;
+        frameWidth = image.width;
+        frameHeight = image.height;
+        fit();
       }
       screenContext.putImageData(image, 0, 0, x, y, w, h);
       counts.drawn++;
@@ -154,41 +212,21 @@
   fit();
 
   // ---- keys ----------------------------------------------------------------------
-  // Named keys (host/pc_keys.hpp's PcKey order) by KeyboardEvent.code.
-  const named = {
-    Escape: 0, Backspace: 1, Tab: 2, Enter: 3,
-    F1: 5, F2: 6, F3: 7, F4: 8, F5: 9, F6: 10, F7: 11, F8: 12, F9: 13, F10: 14, F11: 15, F12: 16,
-    Insert: 17, Home: 18, PageUp: 19, Delete: 20, End: 21, PageDown: 22,
-    ArrowUp: 23, ArrowLeft: 24, ArrowDown: 25, ArrowRight: 26,
-    NumpadEnter: 37,
-  };
-  // The keypad with NumLock off: a second cursor block.
-  const keypad = {
-    Insert: 27, Home: 28, PageUp: 29, Delete: 30, End: 31, PageDown: 32,
-    ArrowUp: 33, ArrowLeft: 34, ArrowDown: 35, ArrowRight: 36,
-  };
-  const namedKeyBit = 0x100;
   const keyQueue = [];
-  let requests = 0;  // 1: pause or resume, 2: screenshot
+  let requests = 0;  // 1: pause or resume, 2: screenshot, 4: one frame, 8: slower
   let wake = null;   // ends the module's current wait early
+  // The run's keys as the machine took them, each at its retrace: the shared
+  // link's key script (host/web/web_host.cpp hands keys on at retraces only).
+  const typed = [];
 
-  function held(e) {
-    return e.altKey ? 3 : e.ctrlKey ? 2 : e.shiftKey ? 1 : 0;
-  }
-  function pcKey(e) {
-    if (e.code.startsWith('Numpad') && e.key in keypad) return namedKeyBit | keypad[e.key];
-    if (e.code in named) return (held(e) << 16) | namedKeyBit | named[e.code];
-    if (e.key.length === 1 && e.key >= ' ' && e.key <= '~') {
-      // Shift is in the character already.
-      const h = e.altKey ? 3 : e.ctrlKey ? 2 : 0;
-      return (h << 16) | e.key.charCodeAt(0);
-    }
-    return -1;
-  }
   function request(bit) {
-    requests ^= bit === 1 ? 1 : 0;
-    if (bit === 2) requests |= 2;
+    if (bit === 1) requests ^= 1;
+    else requests |= bit;
     if (wake) wake();
+  }
+  function typeKey(packed) {
+    if (packed < 0 || state !== 'running') return;
+    keyQueue.push(packed);
   }
 
   window.addEventListener('keydown', (e) => {
@@ -218,11 +256,15 @@
     if (e.metaKey || (e.ctrlKey && !e.altKey && /^[a-z]$/i.test(e.key) && e.key !== 'c')) {
       return;  // the browser's shortcuts (Ctrl+R, Ctrl+W ...) stay the browser's
     }
-    const packed = pcKey(e);
-    if (packed < 0 || state !== 'running') return;
+    if (e.key === 'F2' && !e.altKey && !e.ctrlKey && !e.shiftKey) {
+      e.preventDefault();
+      toggleInspector();
+      return;
+    }
+    const packed = keys.fromEvent(e);
+    if (packed < 0) return;
     e.preventDefault();  // arrows and Space must not scroll the page
-    keyQueue.push(packed);
-    if (wake) wake();
+    typeKey(packed);
   }, true);
 
   function toggleFullscreen() {
@@ -242,6 +284,84 @@
   buttonDoes('screenshot', () => request(2));
   buttonDoes('fullscreen', toggleFullscreen);
   buttonDoes('restart', () => start());
+  buttonDoes('share', share);
+  buttonDoes('inspect', toggleInspector);
+  buttonDoes('show-keys', () => { touchKeys.hidden = !touchKeys.hidden; refit(); });
+
+  // ---- touch and pointer -------------------------------------------------------
+  // A tap or a click on the picture is a key: at the banner it starts the
+  // program (any key does), and after the end it starts it again.
+  stage.addEventListener('pointerdown', (e) => {
+    if (e.target !== screen) return;
+    e.preventDefault();
+    if (state === 'ended') start();
+    else if (!graphics) typeKey(keys.namedKeyBit | 3);  // Enter
+  });
+  // The program's keys on screen, from its key table, each at least a thumb
+  // wide; shown at once where the pointer is a finger.
+  const touchKeys = $('touch-keys');
+  for (const [label, packed, title] of keys.screenKeys(manuals[program])) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.tabIndex = -1;
+    b.textContent = label;
+    b.title = title;
+    b.dataset.key = String(packed);
+    b.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      typeKey(packed);
+    });
+    touchKeys.appendChild(b);
+  }
+  touchKeys.hidden = !matchMedia('(pointer: coarse)').matches;
+
+  // ---- sharing a run -----------------------------------------------------------
+  // The link replays what this run showed: its keys at the retraces the
+  // machine took them, as a key script on the virtual clock, ending at the
+  // last graphics frame drawn here (frames=N). The script's "+N" counts
+  // retraces, as the run's retraces were counted.
+  function shareLink() {
+    const words = [];
+    let at = 0;
+    for (const [retrace, word] of typed) {
+      if (retrace > at) words.push(String(retrace - at));
+      at = retrace;
+      words.push(encodeURIComponent(word));
+    }
+    let link = `${location.origin}${location.pathname}?program=${program}`;
+    if (words.length) link += `&keys=${words.join('+')}`;
+    link += `&clock=virtual&frames=${graphicsFrames}`;
+    return link;
+  }
+  function share() {
+    if (graphicsFrames === 0) {
+      say(`${program}: nothing to share yet: start the program first`);
+      return;
+    }
+    const link = shareLink();
+    $('share-link').value = link;
+    $('share-box').hidden = false;
+    const copied = navigator.clipboard && navigator.clipboard.writeText
+      ? navigator.clipboard.writeText(link) : Promise.reject(new Error('no clipboard'));
+    copied.then(() => say(`${program}: the link is copied; it replays this run to its frame ` +
+      `${graphicsFrames}`), () => {
+      $('share-link').select();
+      say(`${program}: the browser did not let the page copy: the link is selected, copy it by hand`);
+    });
+  }
+
+  // ---- the inspector -------------------------------------------------------------
+  const inspector = window.vgaInspector($('inspector'), {
+    pause: () => request(1),
+    step: () => request(4),
+    slower: () => request(8),
+  });
+  function toggleInspector() {
+    inspector.show(!inspector.open);
+    $('inspect').classList.toggle('on', inspector.open);
+    if (module) module._web_set_inspecting(inspector.open ? 1 : 0);
+    refit();
+  }
 
   // ---- the module's hooks ------------------------------------------------------
   let screenshots = 0;
@@ -252,6 +372,7 @@
         say(`${program} running: Escape ends it`);
       }
       graphics = isGraphics;
+      if (isGraphics) graphicsFrames++;
       paint(image, x, y, w, h);
     },
     // The virtual clock: every frame at its own size, drawn on a canvas and
@@ -272,8 +393,16 @@
         }
       });
     },
+    // Called at a retrace only (the machine's pump there).
     takeKey() {
-      return keyQueue.length ? keyQueue.shift() : -1;
+      if (!keyQueue.length) return -1;
+      const packed = keyQueue.shift();
+      const word = keys.scriptWord(packed);
+      if (word !== null && module) typed.push([module._web_retrace_count(), word]);
+      return packed;
+    },
+    inspection(json) {
+      inspector.take(json);
     },
     takeRequests() {
       const r = requests;
@@ -325,28 +454,37 @@
     keyQueue.length = 0;
     requests = 0;
     frameLog.length = 0;
+    typed.length = 0;
     module = null;
     graphics = false;
+    graphicsFrames = 0;
+    $('share-box').hidden = true;
     $('ended').hidden = true;
     $('pause').textContent = 'Pause';
     say(`${program}: press a key to start`);
-    const factory = window[`vga_${program}`];
-    factory({
+    window.vga_programs({
+      thisProgram: program,
       arguments: args,
       page,
       onRuntimeInitialized() {
-        if (thisRun === run) module = this;
+        if (thisRun !== run) return;
+        module = this;
+        if (inspector.open) module._web_set_inspecting(1);
       },
       print: (line) => console.log(line),
-      printErr: (line) => {
-        console.warn(line);
+      printErr: (text) => {
+        console.warn(text);
+        // The option words the page passed are the address's words to its visitor.
+        const line = text.replace(/: see --help$/, ': see the address options under the picture');
         messages.push(line);
         say(statusLine.textContent.split('\n')[0]);
       },
       onExit: (status) => {
         if (thisRun !== run) return;
         state = 'ended';
-        const how = status === 0 ? 'ended' : `ended with status ${status}`;
+        const how = status === 0 ? 'ended'
+          : status === 2 && messages.length ? `could not start: ${messages[messages.length - 1]}`
+          : `ended with status ${status}`;
         $('ended-text').textContent = `${program} ${how}.`;
         $('ended').hidden = false;
         say(`${program} ${how}: Start again, or Enter`);
@@ -363,6 +501,9 @@
     get state() { return state; },
     get bannerAt() { return bannerAt; },
     frames: frameLog,
+    get graphicsFrames() { return graphicsFrames; },
+    get inspection() { return inspector.latest; },
+    shareLink,
     stats() {
       return {
         loopFrames: module ? module._web_loop_frames() : 0,
@@ -395,8 +536,8 @@
 
   say('Loading…');
   const loader = document.createElement('script');
-  loader.src = `${program}.js`;
+  loader.src = 'programs.js';
   loader.onload = start;
-  loader.onerror = () => say(`could not load ${program}.js: is the site built (scripts/web.sh build)?`);
+  loader.onerror = () => say('could not load programs.js: is the site built (scripts/web.sh build)?');
   document.head.appendChild(loader);
 })();

@@ -7,14 +7,18 @@
 //   takeKey() / takeRequests()  what the user typed or asked for since the last look
 //   wait(ms), frameShown()      promises: a timeout cut short by a key, the next animation frame
 //   paused(on), ended()         the machine's state, for the page's buttons
+//   inspection(json)            while the page's inspector is open: the machine as it
+//                               stands, a few times a second (host/web/web_inspection.hpp)
 #include "host/web/web_host.hpp"
 
 #include <emscripten.h>
 
 #include <cstdint>
 
+#include "host/inspection.hpp"
 #include "host/key_record.hpp"
 #include "host/pc_keys.hpp"
+#include "host/web/web_inspection.hpp"
 #include "host/web/web_screen.hpp"
 
 // clang-format off
@@ -33,6 +37,7 @@ EM_JS(int, web_take_key, (), { return Module.page.takeKey(); });
 EM_JS(int, web_take_requests, (), { return Module.page.takeRequests(); });
 EM_JS(void, web_paused, (int on), { Module.page.paused(on !== 0); });
 EM_JS(void, web_ended, (), { Module.page.ended(); });
+EM_JS(void, web_inspection, (const char* json), { Module.page.inspection(UTF8ToString(json)); });
 EM_ASYNC_JS(void, web_wait, (double ms), { await Module.page.wait(ms); });
 EM_ASYNC_JS(void, web_frame_shown, (), { await Module.page.frameShown(); });
 // clang-format on
@@ -47,6 +52,14 @@ constexpr int named_key_bit = 0x100;
 // What takeRequests() packs.
 constexpr int request_pause = 1;
 constexpr int request_screenshot = 2;
+constexpr int request_step = 4;    // run one frame and pause
+constexpr int request_slower = 8;  // the next slower speed (after 1/16, full speed)
+
+// The page's inspector draws a few times a second: a copy of the machine at
+// every display end would be 60 to 70 a second for nothing.
+constexpr double inspection_interval_ms = 100;
+
+bool inspector_open = false;  // the page's inspector, set by web_set_inspecting()
 
 std::optional<KeyRecord> decode_key(int packed) {
     const auto held = static_cast<Held>((packed >> 16) & 3);
@@ -97,21 +110,34 @@ public:
     }
 
     Events pump() override {
-        Events events;
+        Events events = requests();
         for (int packed = web_take_key(); packed >= 0; packed = web_take_key()) {
             if (const auto key = decode_key(packed)) {
                 events.keys.push_back(*key);
             }
         }
-        const int requests = web_take_requests();
-        events.toggle_pause = (requests & request_pause) != 0;
-        events.screenshot = (requests & request_screenshot) != 0;
         return events;
     }
 
+    static Events requests() {
+        Events events;
+        const int requests = web_take_requests();
+        events.toggle_pause = (requests & request_pause) != 0;
+        events.screenshot = (requests & request_screenshot) != 0;
+        events.step = (requests & request_step) != 0;
+        if ((requests & request_slower) != 0) {
+            events.slow_factor = slower_than_now;
+        }
+        return events;
+    }
+
+    // Keys go to the machine only at a retrace (its pump there): a key typed
+    // at retrace R is then exactly a key script's key at R, which is what
+    // the page's shared link replays. A wait hands on the page's requests
+    // only (pause, screenshot, step, speed).
     Events wait(std::int64_t timeout_ns) override {
         web_wait(static_cast<double>(timeout_ns) / 1e6);
-        return pump();
+        return requests();
     }
 
     // A browser has no precise sleep that does not hold its page, only its
@@ -131,6 +157,17 @@ public:
 
     const PresentLog& present_log() const override { return log_; }
 
+    // Closed, the inspector costs nothing: the machine logs no writes and
+    // makes no copies while inspecting() is false.
+    bool inspecting() const override { return inspector_open; }
+    bool inspection_due() const override {
+        return emscripten_get_now() - last_inspection_ms_ >= inspection_interval_ms;
+    }
+    void inspect(const Inspection& inspection) override {
+        last_inspection_ms_ = emscripten_get_now();
+        web_inspection(inspection_json(inspection).c_str());
+    }
+
     WebScreen& screen() { return screen_; }
     bool graphics() const { return graphics_; }
 
@@ -138,6 +175,7 @@ private:
     bool virtual_;
     bool graphics_ = false;  // after the mode switch every frame is a graphics frame
     bool shut_down_ = false;
+    double last_inspection_ms_ = -inspection_interval_ms;
     WebScreen screen_;
     PresentLog log_;
 };
@@ -153,6 +191,12 @@ std::unique_ptr<Host> make_web_host(bool virtual_time) {
 }
 
 }  // namespace host
+
+// The page's inspector opened (1) or closed (0); the machine looks at each
+// retrace.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_set_inspecting(int open) {
+    host::inspector_open = open != 0;
+}
 
 // The page's calls, for its tests; safe while the program waits.
 //

@@ -51,34 +51,83 @@
     }
   }
 
+  // An address's words, apart by "+" (a space in an address) or %20, each
+  // decoded; a word that is not valid in an address throws, naming it.
+  function addressWords(name) {
+    const raw = location.search.slice(1).split('&').filter((p) => p.startsWith(`${name}=`)).pop();
+    if (raw === undefined) return null;
+    const words = [];
+    for (const word of raw.slice(name.length + 1).split(/\+|%20/i).filter((w) => w !== '')) {
+      try {
+        words.push(decodeURIComponent(word));
+      } catch {
+        throw new Error(`${name}=: "${word}" is not a word an address can hold (a % is followed by ` +
+          `two hex digits, and spells UTF-8): write it again, or leave ${name}= out`);
+      }
+    }
+    return words;
+  }
+
   // keys=x+60+right+300: the words of --keys, apart by "+" (a space in an
   // address); a number alone is a pause of that many frames, --keys's "+N"
   // (a "+" itself, %2B, is allowed too: %2B60 is the same). So a digit key
   // has no spelling here; no program takes one.
   function keyScript() {
-    const raw = location.search.slice(1).split('&').filter((p) => p.startsWith('keys=')).pop();
-    if (raw === undefined) return null;
-    const words = [];
-    for (const word of raw.slice(5).split(/\+|%20/i).filter((w) => w !== '')) {
-      let decoded;
-      try {
-        decoded = decodeURIComponent(word);
-      } catch {
-        throw new Error(`keys=: "${word}" is not a word an address can hold (a % is followed by ` +
-          'two hex digits, and spells UTF-8): write it again, or leave keys= out');
-      }
-      words.push(/^[0-9]+$/.test(decoded) ? '+' + decoded : decoded);
+    const words = addressWords('keys');
+    return words && words.map((w) => (/^[0-9]+$/.test(w) ? '+' + w : w)).join(' ');
+  }
+
+  // run=x+21+right+12+right+40: a shared run (the Share button's link), on
+  // the virtual clock: its first key at once, then each number the program's
+  // loop frames (its keyboard polls) before the next key, the last number the
+  // loop frames before it ends. Loop frames, not retraces: at its start a
+  // program draws for some retraces without a poll, fewer on the real clock
+  // than on the virtual one, so only the loop frames replay a real run
+  // exactly. The page hands the keys on itself, at the retraces where the
+  // program has made that many loop frames.
+  let replay = null;  // { keys: [[loopFrame, packed], ...], end: loopFrame }
+  function sharedRun() {
+    const words = addressWords('run');
+    if (words === null) return;
+    if (!words.length || /^[0-9]+$/.test(words[0])) {
+      throw new Error('run=: a shared run starts with a key (run=x+21+right+40)');
     }
-    return words.join(' ');
+    let at = 0;
+    const keys = [];
+    for (const w of words) {
+      if (/^[0-9]{1,9}$/.test(w)) {
+        at += Number(w);
+        continue;
+      }
+      const packed = window.vgaKeys.fromWord(w);
+      if (packed < 0) throw new Error(`run=: "${w}" is not a key the page can type`);
+      keys.push([at, packed, w]);
+    }
+    replay = { first: keys.shift()[2], keys, end: at };
   }
-  const args = ['--clock', virtualClock ? 'virtual' : 'real'];
   try {
-    const script = keyScript();
-    if (script !== null) args.push('--keys', script);
+    sharedRun();
   } catch (error) {
-    problems.push(`${error.message}; the run has no key script meanwhile.`);
+    problems.push(`${error.message}; the run is not replayed.`);
   }
-  if (frames !== null) args.push('--frames', String(frames));
+  if (replay && params.has('keys')) {
+    problems.push('keys= and run= are both in the address: run= is replayed, keys= left out.');
+  }
+
+  const args = ['--clock', virtualClock || replay ? 'virtual' : 'real'];
+  if (replay) {
+    // The first key as a script's (the banner takes it at once), and no end
+    // by the headless rules: the page types Escape at the run's end.
+    args.push('--keys', replay.first, '--frames', '1000000000');
+  } else {
+    try {
+      const script = keyScript();
+      if (script !== null) args.push('--keys', script);
+    } catch (error) {
+      problems.push(`${error.message}; the run has no key script meanwhile.`);
+    }
+    if (frames !== null) args.push('--frames', String(frames));
+  }
 
   // The programs at the top, each with its icon.
   const nav = $('programs');
@@ -113,6 +162,7 @@
   let module = null;       // the running module, once its runtime is up
   let graphics = false;    // the newest frame is a graphics frame (after the mode switch)
   let graphicsFrames = 0;  // graphics frames drawn in this run
+  let shownAtLoop = 0;     // the loop frames when the newest graphics frame came
   let fitScheduled = false;
   let shownWaiters = [];   // frameShown() promises, resolved at the next animation frame
   const counts = { presented: 0, drawn: 0 };
@@ -137,10 +187,10 @@
   //   largest 4:3 box, as a monitor shows any mode: blocks of whole display
   //   pixels (image-rendering: pixelated), one pixel apart where the scale is
   //   not a whole number.
-  // - The banner's 720x400 text screen, where 4:3 would cut it below 720
-  //   display pixels across (a pixelated 690 drops 30 columns), takes a whole
-  //   number of display pixels per pixel across and at least one down, as
-  //   near 4:3 as the area allows.
+  // - The banner's 720x400 text screen takes a whole number of display
+  //   pixels per pixel across (a pixelated 690 or 852 would drop or double
+  //   columns unevenly) and at least as many down, as near 4:3 as the area
+  //   allows: at 1280x900, 720x540.
   // - Where even one display pixel per pixel does not fit (a phone's portrait
   //   screen), the 4:3 box is smaller than the frame and the browser scales
   //   it down smoothly: columns blend, none is lost.
@@ -149,7 +199,10 @@
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const areaW = Math.floor(stage.clientWidth * ratio);
-    const areaH = Math.floor(stage.clientHeight * ratio);
+    // The part of the stage in view: a page scrolled or taller than the
+    // window keeps the picture in the window.
+    const shownH = Math.min(stage.clientHeight, window.innerHeight - Math.max(0, stage.offsetTop));
+    const areaH = Math.floor(Math.max(shownH, 60) * ratio);
     let w = areaW;
     let h = Math.floor((areaW * 3) / 4);
     if (h > areaH) {
@@ -157,7 +210,7 @@
       w = Math.floor((areaH * 4) / 3);
     }
     let smooth = false;
-    if (w < frameWidth || h < frameHeight) {
+    if (frameWidth > frameHeight * 1.5 || w < frameWidth || h < frameHeight) {
       const across = Math.min(Math.floor(areaW / frameWidth), Math.floor(areaH / frameHeight));
       if (across >= 1) {
         w = across * frameWidth;
@@ -172,7 +225,7 @@
     screen.style.width = `${w / ratio}px`;
     screen.style.height = `${h / ratio}px`;
     screen.style.left = `${Math.floor((stage.clientWidth - w / ratio) / 2)}px`;
-    screen.style.top = `${Math.floor((stage.clientHeight - h / ratio) / 2)}px`;
+    screen.style.top = `${Math.floor((shownH - h / ratio) / 2)}px`;
   }
 
   // A new frame from the module, at its own size: the rectangle that changed
@@ -218,6 +271,7 @@
   // The run's keys as the machine took them, each at its retrace: the shared
   // link's key script (host/web/web_host.cpp hands keys on at retraces only).
   const typed = [];
+  let replayed = null;  // a shared run's keys handed on so far
 
   function request(bit) {
     if (bit === 1) requests ^= 1;
@@ -316,25 +370,26 @@
   touchKeys.hidden = !matchMedia('(pointer: coarse)').matches;
 
   // ---- sharing a run -----------------------------------------------------------
-  // The link replays what this run showed: its keys at the retraces the
-  // machine took them, as a key script on the virtual clock, ending at the
-  // last graphics frame drawn here (frames=N). The script's "+N" counts
-  // retraces, as the run's retraces were counted.
+  // The link replays what this run showed: its keys at the program's loop
+  // frames the machine took them at, ending at the loop frame of now (run=,
+  // above, says why loop frames).
+  // The run's last frame is the newest one drawn, which came after
+  // shownAtLoop loop frames: a key the machine took since has not shown yet.
   function shareLink() {
+    const end = shownAtLoop;
     const words = [];
-    let at = 0;
-    for (const [retrace, word] of typed) {
-      if (retrace > at) words.push(String(retrace - at));
-      at = retrace;
+    let at = typed.length ? typed[0][0] : 0;
+    for (const [loop, word] of typed) {
+      if (loop > end) break;
+      if (loop > at) words.push(String(loop - at));
+      at = loop;
       words.push(encodeURIComponent(word));
     }
-    let link = `${location.origin}${location.pathname}?program=${program}`;
-    if (words.length) link += `&keys=${words.join('+')}`;
-    link += `&clock=virtual&frames=${graphicsFrames}`;
-    return link;
+    if (end > at) words.push(String(end - at));
+    return `${location.origin}${location.pathname}?program=${program}&run=${words.join('+')}`;
   }
   function share() {
-    if (graphicsFrames === 0) {
+    if (typed.length === 0 || graphicsFrames === 0) {
       say(`${program}: nothing to share yet: start the program first`);
       return;
     }
@@ -367,24 +422,30 @@
   let screenshots = 0;
   const page = {
     frameReady(image, x, y, w, h, isGraphics) {
+      if (replayed && replayed.ended) return;
       counts.presented++;
       if (isGraphics && !graphics && state === 'running') {
         say(`${program} running: Escape ends it`);
       }
       graphics = isGraphics;
-      if (isGraphics) graphicsFrames++;
+      if (isGraphics) {
+        graphicsFrames++;
+        shownAtLoop = module ? module._web_loop_frames() : 0;
+      }
       paint(image, x, y, w, h);
     },
     // The virtual clock: every frame at its own size, drawn on a canvas and
     // read back, for the log the tests compare with the native build.
     present(pixels, width, height, isGraphics) {
+      if (replayed && replayed.ended) return;
       if (source.width !== width || source.height !== height) {
         source.width = width;
         source.height = height;
       }
       sourceContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
       const drawn = sourceContext.getImageData(0, 0, width, height).data;
-      frameLog.push({ graphics: isGraphics, width, height, digest: digest(drawn) });
+      frameLog.push({ graphics: isGraphics, width, height, digest: digest(drawn),
+        loops: module ? module._web_loop_frames() : 0 });
     },
     frameShown() {
       return new Promise((resolve) => {
@@ -395,10 +456,24 @@
     },
     // Called at a retrace only (the machine's pump there).
     takeKey() {
+      if (replayed) {
+        const loops = module ? module._web_loop_frames() : 0;
+        if (replayed.next < replay.keys.length && replay.keys[replayed.next][0] <= loops) {
+          return replay.keys[replayed.next++][1];
+        }
+        if (replayed.next === replay.keys.length && replay.end <= loops) {
+          // Escape: the shared run ends here. What the program shows as it
+          // ends is not the run's (it went on), and is not drawn.
+          replayed.next++;
+          replayed.ended = true;
+          return keys.namedKeyBit;
+        }
+        return -1;
+      }
       if (!keyQueue.length) return -1;
       const packed = keyQueue.shift();
       const word = keys.scriptWord(packed);
-      if (word !== null && module) typed.push([module._web_retrace_count(), word]);
+      if (word !== null && module) typed.push([module._web_loop_frames(), word]);
       return packed;
     },
     inspection(json) {
@@ -455,6 +530,7 @@
     requests = 0;
     frameLog.length = 0;
     typed.length = 0;
+    replayed = replay ? { next: 0 } : null;
     module = null;
     graphics = false;
     graphicsFrames = 0;
@@ -482,8 +558,9 @@
       onExit: (status) => {
         if (thisRun !== run) return;
         state = 'ended';
-        const how = status === 0 ? 'ended'
-          : status === 2 && messages.length ? `could not start: ${messages[messages.length - 1]}`
+        // A word of the address the program refused (status 2) is the one line to show.
+        const refused = status === 2 && messages.length ? messages.splice(-1)[0] : null;
+        const how = status === 0 ? 'ended' : refused ? `could not start: ${refused}`
           : `ended with status ${status}`;
         $('ended-text').textContent = `${program} ${how}.`;
         $('ended').hidden = false;
@@ -502,6 +579,7 @@
     get bannerAt() { return bannerAt; },
     frames: frameLog,
     get graphicsFrames() { return graphicsFrames; },
+    get shownAtLoop() { return shownAtLoop; },
     get inspection() { return inspector.latest; },
     shareLink,
     stats() {

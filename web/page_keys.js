@@ -52,6 +52,23 @@ window.vgaKeys = (() => {
     return h + (c === ' ' ? 'space' : c);
   }
 
+  // A key script word (as scriptWord makes them) as a packed key; -1 for a
+  // word it does not make.
+  function fromWord(text) {
+    let word = text.toLowerCase();
+    let h = 0;
+    const prefix = /^(shift|ctrl|alt)-(.+)$/.exec(text.length > 1 ? word : '');
+    if (prefix) {
+      h = heldWords.indexOf(prefix[1] + '-');
+      word = prefix[2];
+      text = text.slice(prefix[1].length + 1);
+    }
+    if (text.length === 1 && text >= '!' && text <= '~') return (h << 16) | text.charCodeAt(0);
+    if (word === 'space') return (h << 16) | 32;
+    const named = scriptWords.indexOf(word);
+    return named >= 0 ? (h << 16) | namedKeyBit | named : -1;
+  }
+
   // A key column's names (the manuals' words) as on-screen keys.
   const byName = {
     Right: ['→', named.ArrowRight], Left: ['←', named.ArrowLeft],
@@ -75,5 +92,5 @@ window.vgaKeys = (() => {
     return keys;
   }
 
-  return { fromEvent, scriptWord, screenKeys, namedKeyBit };
+  return { fromEvent, scriptWord, fromWord, screenKeys, namedKeyBit };
 })();

@@ -131,10 +131,11 @@ public:
         return events;
     }
 
-    // Keys go to the machine only at a retrace (its pump there): a key typed
-    // at retrace R is then exactly a key script's key at R, which is what
-    // the page's shared link replays. A wait hands on the page's requests
-    // only (pause, screenshot, step, speed).
+    // Keys go to the machine only at a retrace (its pump there), each after
+    // the same loop frame (keyboard poll) in a run and in its replay: the
+    // page notes the loop frame each key goes in at, and its shared link
+    // hands the keys on at retraces after the same loop frames. A wait hands
+    // on the page's requests only (pause, screenshot, step, speed).
     Events wait(std::int64_t timeout_ns) override {
         web_wait(static_cast<double>(timeout_ns) / 1e6);
         return requests();

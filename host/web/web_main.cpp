@@ -34,13 +34,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE double web_refresh_hz() {
     return m ? m->adapter().timing().refresh_hz() : 0;
 }
 
-// The retraces so far: the page notes the one each key reaches the machine at
-// (host/web/web_host.cpp), for a shared link's key script.
-extern "C" EMSCRIPTEN_KEEPALIVE double web_retrace_count() {
-    platform::Machine* m = platform::current_machine();
-    return m ? static_cast<double>(m->adapter().retrace_count()) : 0;
-}
-
 // The display layer starts in the layout of `this_program`, which a module of
 // one program defines; this module's main points it at the chosen program's
 // layout before that program runs, so this one is never drawn in.

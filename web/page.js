@@ -506,8 +506,10 @@
       const canvas = document.createElement('canvas');
       canvas.width = width;
       canvas.height = height;
-      canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer),
-        width, height), 0, 0);
+      // Opaque, as the picture is: the browser's encoder then writes an RGB
+      // PNG, without an alpha channel the picture never has.
+      canvas.getContext('2d', { alpha: false }).putImageData(
+        new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
       const number = ++screenshots;
       const file = `${name}-${String(number).padStart(4, '0')}.png`;
       canvas.toBlob((blob) => {

@@ -43,61 +43,84 @@ window.vgaInspector = (panel, actions) => {
   const body = element('div', undefined, 'inspector-body');
   panel.append(head, body);
 
+  // The tables are made once, at the first inspection; later ones change
+  // only the cells whose text changed, so an open inspector costs the page
+  // little layout work.
+  const cells = new Map();  // "Sequencer SR02" -> { row, value, meaning }
+  const facts = element('section');
+  facts.appendChild(element('h3', 'Picture and beam'));
+  const factLines = [element('p'), element('p'), element('p')];
+  facts.append(...factLines, palette);
+  body.appendChild(facts);
+  let paletteShown = '';
+
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
+
   function draw(i) {
     const speed = i.slowFactor > 1 ? `1/${i.slowFactor} speed` : 'full speed';
-    time.textContent = `frame ${i.displayedFrames} · loop ${i.loopFrames} · ` +
+    setText(time, `frame ${i.displayedFrames} · loop ${i.loopFrames} · ` +
       `${i.paused ? 'paused' : 'running'} · ${speed} · ${i.writes} port writes and ` +
-      `${i.stores} stores in the last beam frame`;
-    body.replaceChildren();
-    const blocks = new Map();
+      `${i.stores} stores in the last beam frame`);
+    let section = null;
+    let table = null;
     for (const r of i.registers) {
-      if (!blocks.has(r.block)) blocks.set(r.block, []);
-      blocks.get(r.block).push(r);
-    }
-    for (const [block, rows] of blocks) {
-      const section = element('section');
-      section.appendChild(element('h3', block));
-      const table = element('table', undefined, 'registers');
-      for (const r of rows) {
-        const row = table.insertRow();
-        if (r.written) {
-          row.className = 'written';
-          row.title = 'written in the last beam frame';
+      const key = `${r.block} ${r.name}`;
+      let c = cells.get(key);
+      if (!c) {
+        if (!section || section.dataset.block !== r.block) {
+          section = [...body.children].find((s) => s.dataset.block === r.block);
+          if (!section) {
+            section = element('section');
+            section.dataset.block = r.block;
+            section.appendChild(element('h3', r.block));
+            table = element('table', undefined, 'registers');
+            section.appendChild(table);
+            body.appendChild(section);
+          }
+          table = section.querySelector('table');
         }
+        const row = table.insertRow();
         row.insertCell().textContent = r.name;
-        row.insertCell().textContent = hex2(r.value);
-        const what = row.insertCell();
-        what.textContent = r.title;
-        what.title = r.meaning;  // hover: the fields in words
-        row.insertCell().textContent = r.meaning;
+        const value = row.insertCell();
+        const title = row.insertCell();
+        title.textContent = r.title;
+        const meaning = row.insertCell();
+        c = { row, value, title, meaning };
+        cells.set(key, c);
       }
-      section.appendChild(table);
-      body.appendChild(section);
+      setText(c.value, hex2(r.value));
+      setText(c.meaning, r.meaning);
+      if (c.title.title !== r.meaning) c.title.title = r.meaning;  // hover: the fields in words
+      const written = r.written ? 'written' : '';
+      if (c.row.className !== written) {
+        c.row.className = written;
+        c.row.title = r.written ? 'written in the last beam frame' : '';
+      }
     }
     const a = i.area;
     const t = i.timing;
-    const facts = element('section');
-    facts.appendChild(element('h3', 'Picture and beam'));
-    for (const line of [
-      `${a.width}x${a.height} from ${a.start.toString(16).toUpperCase()}h, ${a.rowBytes} bytes a row, ` +
-        `${a.widthBytes} shown, ${a.rows} rows` + (a.splitRows ? `, ${a.splitRows} below the split from 0` : ''),
-      `${t.dotClockMhz.toFixed(3)} MHz, ${t.dotsPerLine} dots x ${t.totalLines} lines ` +
-        `(${t.displayWidth}x${t.displayLines} shown), ${t.lineKhz.toFixed(3)} kHz, ${t.frameHz.toFixed(3)} Hz`,
-      `keyboard buffer: ${i.keyBuffer.length ? i.keyBuffer.map(([c, s]) => `${hex2(s)}:${hex2(c)}`).join(' ') : 'empty'}`,
-    ]) {
-      facts.appendChild(element('p', line));
-    }
-    const image = paletteContext.createImageData(16, 16);
-    for (let n = 0; n < 256; n++) {
-      for (let c = 0; c < 3; c++) {
-        const six = parseInt(i.palette.substr(n * 6 + c * 2, 2), 16);
-        image.data[n * 4 + c] = (six << 2) | (six >> 4);
+    setText(factLines[0], `${a.width}x${a.height} from ${a.start.toString(16).toUpperCase()}h, ` +
+      `${a.rowBytes} bytes a row, ${a.widthBytes} shown, ${a.rows} rows` +
+      (a.splitRows ? `, ${a.splitRows} below the split from 0` : ''));
+    setText(factLines[1], `${t.dotClockMhz.toFixed(3)} MHz, ${t.dotsPerLine} dots x ` +
+      `${t.totalLines} lines (${t.displayWidth}x${t.displayLines} shown), ` +
+      `${t.lineKhz.toFixed(3)} kHz, ${t.frameHz.toFixed(3)} Hz`);
+    setText(factLines[2], `keyboard buffer: ${i.keyBuffer.length
+      ? i.keyBuffer.map(([c, s]) => `${hex2(s)}:${hex2(c)}`).join(' ') : 'empty'}`);
+    if (i.palette !== paletteShown) {
+      paletteShown = i.palette;
+      const image = paletteContext.createImageData(16, 16);
+      for (let n = 0; n < 256; n++) {
+        for (let c = 0; c < 3; c++) {
+          const six = parseInt(i.palette.substr(n * 6 + c * 2, 2), 16);
+          image.data[n * 4 + c] = (six << 2) | (six >> 4);
+        }
+        image.data[n * 4 + 3] = 255;
       }
-      image.data[n * 4 + 3] = 255;
+      paletteContext.putImageData(image, 0, 0);
     }
-    paletteContext.putImageData(image, 0, 0);
-    facts.appendChild(palette);
-    body.prepend(facts);
   }
 
   return {

@@ -55,9 +55,11 @@ constexpr int request_screenshot = 2;
 constexpr int request_step = 4;    // run one frame and pause
 constexpr int request_slower = 8;  // the next slower speed (after 1/16, full speed)
 
-// The page's inspector draws a few times a second: a copy of the machine at
+// The page's inspector draws five times a second (as often as a reader can
+// follow a changing value, and within the 10 points of a core the open
+// inspector may cost: docs/performance.md): a copy of the machine at
 // every display end would be 60 to 70 a second for nothing.
-constexpr double inspection_interval_ms = 100;
+constexpr double inspection_interval_ms = 200;
 
 bool inspector_open = false;  // the page's inspector, set by web_set_inspecting()
 

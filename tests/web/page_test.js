@@ -243,6 +243,7 @@ for (const program of ['warpfield', 'tilepan']) {
       assert.equal(unlike, 0, `each block shows its pixel (${unlike} of ${compared} do not)`);
       const shot = decodePng(fs.readFileSync(saved));
       assert.deepEqual([shot.width, shot.height], [shown.width, shown.height]);
+      assert.equal(shot.colour, 2, 'an RGB PNG (IHDR colour type 2), as docs/web.md says');
       assert.ok(shot.rgba.equals(shown.rgba), 'the download is the picture on the screen');
       await page.click('#pause');
       await until(page, 'the resume', async () => (await page.evaluate(() => vgaPage.state)) === 'running');

@@ -2,8 +2,8 @@
 // (web/WebBuild.cmake): argv[0], the page's Module.thisProgram, names the one
 // to run. The page passes the options it takes from its address (`--keys`,
 // `--clock`, `--frames`), in the command line's own words; the program then
-// runs on a machine whose host is the page. The run ends as it does natively: Escape, or the key rules of a
-// run on the virtual clock, which is a replay like a headless run.
+// runs on a machine whose host is the page. The run ends as it does natively: Escape, or the key
+// rules of a run on the virtual clock, which is a replay like a headless run.
 #include <emscripten.h>
 
 #include <cstdio>

@@ -5,6 +5,9 @@
 // downloads the picture, Escape ends the run and the page starts it again.
 // With the virtual clock and a key script in the address, every frame drawn
 // on the canvas equals the native headless build's frame (--frames-dir).
+// Every program is on the site and animates; on a touch screen a tap starts
+// and the on-screen keys steer; a shared link replays a run to its last
+// frame; every bad address gets its line; the inspector shows the registers.
 //
 //   node page_test.js SITE_DIR WARPFIELD_BINARY TILEPAN_BINARY
 'use strict';

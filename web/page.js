@@ -389,6 +389,13 @@
     return `${location.origin}${location.pathname}?program=${program}&run=${words.join('+')}`;
   }
   function share() {
+    if (replay) {
+      // A replay's link is its own address.
+      $('share-link').value = location.href;
+      $('share-box').hidden = false;
+      say(`${program}: this replay's link is its address, in the box below`);
+      return;
+    }
     if (typed.length === 0 || graphicsFrames === 0) {
       say(`${program}: nothing to share yet: start the program first`);
       return;
@@ -539,7 +546,8 @@
     $('share-box').hidden = true;
     $('ended').hidden = true;
     $('pause').textContent = 'Pause';
-    say(`${program}: press a key to start`);
+    say(replay ? `${program}: replaying a shared run (the keys are the run's)`
+      : `${program}: press a key to start`);
     window.vga_programs({
       thisProgram: program,
       arguments: args,

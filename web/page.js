@@ -343,10 +343,11 @@
   buttonDoes('show-keys', () => { touchKeys.hidden = !touchKeys.hidden; refit(); });
 
   // ---- touch and pointer -------------------------------------------------------
-  // A tap or a click on the picture is a key: at the banner it starts the
-  // program (any key does), and after the end it starts it again.
+  // A tap or a click on the picture is a key (Enter): at the banner it starts
+  // the program (any key does), and after the end it starts it again.
+  // Anywhere on the stage, the black around the picture too: a thumb need not aim.
   stage.addEventListener('pointerdown', (e) => {
-    if (e.target !== screen) return;
+    if (e.target.closest('#ended') || e.button > 0) return;
     e.preventDefault();
     if (state === 'ended') start();
     else if (!graphics) typeKey(keys.namedKeyBit | 3);  // Enter

@@ -165,7 +165,7 @@
   let shownAtLoop = 0;     // the loop frames when the newest graphics frame came
   let fitScheduled = false;
   let shownWaiters = [];   // frameShown() promises, resolved at the next animation frame
-  const counts = { presented: 0, drawn: 0 };
+  const counts = { presented: 0, drawn: 0, inspections: 0 };  // inspections: the module's
   let bannerAt = null;     // ms from the page's start to the first drawing of the banner
   const frameLog = [];     // virtual clock: a digest of every frame drawn
 
@@ -485,6 +485,7 @@
       return packed;
     },
     inspection(json) {
+      counts.inspections++;
       inspector.take(json);
     },
     takeRequests() {

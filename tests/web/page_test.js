@@ -484,7 +484,8 @@ test('the inspector opens with F2 and the button and shows the running program\'
   await page.keyboard.press('x');
   await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
   assert.equal(await page.$eval('#inspector', (e) => e.hidden), true, 'closed at first');
-  assert.equal(await page.evaluate(() => vgaPage.inspection), null);
+  await sleep(500);
+  assert.equal((await stats(page)).inspections, 0, 'closed, the module makes no inspection');
   await page.keyboard.press('F2');
   await until(page, 'an inspection', async () => (await page.evaluate(() => vgaPage.inspection)) !== null);
   const inspection = await page.evaluate(() => vgaPage.inspection);
@@ -505,9 +506,17 @@ test('the inspector opens with F2 and the button and shows the running program\'
   await until(page, 'one frame on', async () =>
     (await page.evaluate(() => vgaPage.stats().displayedFrames)) === frame + 1);
   // The button closes it and the module makes no more inspections.
+  await page.click('#pause');  // on again, so that frames pass
+  await until(page, 'the resume', async () => (await state(page)) === 'running');
   await page.click('#inspect');
   assert.equal(await page.$eval('#inspector', (e) => e.hidden), true);
   assert.equal(await page.evaluate(() => vgaPage.inspection), null);
+  await sleep(100);  // an inspection the machine had begun at the last retrace may still come
+  const made = (await stats(page)).inspections;
+  const frames = (await stats(page)).displayedFrames;
+  await sleep(600);
+  assert.ok((await stats(page)).displayedFrames > frames + 10, 'running');
+  assert.equal((await stats(page)).inspections, made, 'closed again, none');
   assert.deepEqual(errors, []);
   await page.close();
 });

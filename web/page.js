@@ -369,6 +369,9 @@
     touchKeys.appendChild(b);
   }
   touchKeys.hidden = !matchMedia('(pointer: coarse)').matches;
+  // On a short screen (a phone on its side) the picture needs the height:
+  // the help starts folded, a tap on "Keys" unfolds it.
+  if (window.innerHeight < 500) $('help').open = false;
 
   // ---- sharing a run -----------------------------------------------------------
   // The link replays what this run showed: its keys at the program's loop

@@ -371,11 +371,31 @@ test('touch: on a 412x915 phone a tap starts tilepan and its on-screen keys stee
   await sleep(200);
   const moving2 = await picture(page);
   assert.ok(shiftLeft(moving1, moving2) > 0, 'Right on screen glides the view right');
-  // Landscape: the picture fills the height and stays in view.
-  await page.setViewport({ width: 915, height: 412, isMobile: true, hasTouch: true });
-  await sleep(300);
-  const wide = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
-  assert.ok(wide.left >= 0 && wide.right <= 915 && wide.height > 100, JSON.stringify(wide));
+  await page.close();
+});
+
+test('touch, landscape: on a 915x412 phone the picture keeps the height and the keys are beside it', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.emulate({ viewport: { width: 915, height: 412, deviceScaleFactor: 1, isMobile: true,
+    hasTouch: true }, userAgent: '' });
+  await page.goto(`${origin}/?program=warpfield`);
+  await until(page, 'the banner', async () => (await picture(page)) !== null);
+  await page.tap('#stage');
+  await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+  await sleep(200);
+  const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+  const stageBox = await page.$eval('#stage', (c) => c.getBoundingClientRect().toJSON());
+  assert.ok(box.height >= 200, `the picture's height: ${JSON.stringify(box)}`);
+  assert.ok(box.top >= stageBox.top && box.bottom <= stageBox.bottom + 1 && stageBox.bottom <= 412,
+    `inside the stage, in view: ${JSON.stringify({ box, stageBox })}`);
+  const keysShown = await page.$$eval('#touch-keys button', (bs) => bs.map((b) =>
+    b.getBoundingClientRect().toJSON()));
+  assert.equal(keysShown.length, 7, 'warpfield: four arrows, c, b and Escape');
+  for (const k of keysShown) {
+    assert.ok(k.left >= box.right && k.bottom <= 412 && k.width >= 44, JSON.stringify(k));
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });

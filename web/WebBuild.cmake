@@ -148,7 +148,7 @@ target_link_options(programs PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=vga_programs
     -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc -sFILESYSTEM=0
     "-sEXPORTED_FUNCTIONS=_main,_web_loop_frames,_web_displayed_frames,_web_refresh_hz,\
-_web_picture,_web_picture_size,_web_set_inspecting")
+_web_picture,_web_picture_size,_web_set_inspecting,_web_pixel_place")
 
 # Each program's key help, from the KEYS of its manual, for the page (web/page_manuals.cmake).
 set(manuals_js ${VGA_SITE}/manuals.js)

@@ -421,6 +421,8 @@
     pause: () => request(1),
     step: () => request(4),
     slower: () => request(8),
+    place: (chained, rowBytes, x, y) =>
+      (module ? module._web_pixel_place(chained, rowBytes, x, y) : 0),
   });
   function toggleInspector() {
     inspector.show(!inspector.open);
@@ -487,9 +489,9 @@
       if (word !== null && module) typed.push([module._web_loop_frames(), word]);
       return packed;
     },
-    inspection(json) {
+    inspection(json, memory) {
       counts.inspections++;
-      inspector.take(json);
+      inspector.take(json, memory);
     },
     takeRequests() {
       const r = requests;

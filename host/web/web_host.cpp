@@ -20,6 +20,7 @@
 #include "host/pc_keys.hpp"
 #include "host/web/web_inspection.hpp"
 #include "host/web/web_screen.hpp"
+#include "vga/inspect.hpp"
 
 // clang-format off
 EM_JS(void, web_frame_ready,
@@ -37,7 +38,9 @@ EM_JS(int, web_take_key, (), { return Module.page.takeKey(); });
 EM_JS(int, web_take_requests, (), { return Module.page.takeRequests(); });
 EM_JS(void, web_paused, (int on), { Module.page.paused(on !== 0); });
 EM_JS(void, web_ended, (), { Module.page.ended(); });
-EM_JS(void, web_inspection, (const char* json), { Module.page.inspection(UTF8ToString(json)); });
+EM_JS(void, web_inspection, (const char* json, const std::uint8_t* memory, int bytes), {
+    Module.page.inspection(UTF8ToString(json), HEAPU8.slice(memory, memory + bytes));
+});
 EM_ASYNC_JS(void, web_wait, (double ms), { await Module.page.wait(ms); });
 EM_ASYNC_JS(void, web_frame_shown, (), { await Module.page.frameShown(); });
 // clang-format on
@@ -166,9 +169,14 @@ public:
     bool inspection_due() const override {
         return emscripten_get_now() - last_inspection_ms_ >= inspection_interval_ms;
     }
+    // The registers and the rest as JSON, and video memory as the program
+    // addresses it (vga::memory_view: colour indices, as the window's
+    // inspector shows it) beside it.
     void inspect(const Inspection& inspection) override {
         last_inspection_ms_ = emscripten_get_now();
-        web_inspection(inspection_json(inspection).c_str());
+        vga::memory_view(inspection.adapter, memory_row_bytes(inspection.adapter), &memory_);
+        web_inspection(inspection_json(inspection, memory_).c_str(), memory_.pixels.data(),
+                       static_cast<int>(memory_.pixels.size()));
     }
 
     WebScreen& screen() { return screen_; }
@@ -179,6 +187,7 @@ private:
     bool graphics_ = false;  // after the mode switch every frame is a graphics frame
     bool shut_down_ = false;
     double last_inspection_ms_ = -inspection_interval_ms;
+    vga::MemoryView memory_;
     WebScreen screen_;
     PresentLog log_;
 };
@@ -199,6 +208,15 @@ std::unique_ptr<Host> make_web_host(bool virtual_time) {
 // retrace.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_set_inspecting(int open) {
     host::inspector_open = open != 0;
+}
+
+// Where pixel (x, y) of the inspector's memory view lives (vga::pixel_place,
+// as the window's inspector names it on hover): the CPU window offset in bits
+// 0-15, the plane in bits 16-17, the plane offset from bit 18.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_pixel_place(int chained, int row_bytes, int x, int y) {
+    const vga::PixelPlace p = vga::pixel_place(chained != 0, row_bytes, x, y);
+    return static_cast<double>(p.window_offset) + static_cast<double>(p.plane) * 65536.0 +
+           static_cast<double>(p.plane_offset) * 262144.0;
 }
 
 // The page's calls, for its tests; safe while the program waits.

@@ -1,5 +1,6 @@
 #include "host/web/web_inspection.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "vga/inspect.hpp"
@@ -41,7 +42,11 @@ void append_field(std::string* out, const char* name, double value) {
 
 }  // namespace
 
-std::string inspection_json(const Inspection& inspection) {
+int memory_row_bytes(const vga::Adapter& adapter) {
+    return std::max(1, vga::displayed_area(adapter).row_bytes);
+}
+
+std::string inspection_json(const Inspection& inspection, const vga::MemoryView& memory) {
     const vga::Adapter& adapter = inspection.adapter;
     std::string out = "{";
     append_field(&out, "displayedFrames", static_cast<double>(inspection.displayed_frames));
@@ -81,6 +86,19 @@ std::string inspection_json(const Inspection& inspection) {
     append_field(&out, "splitRows", area.split_rows);
     append_field(&out, "width", area.width_pixels);
     append_field(&out, "height", area.height_pixels);
+    out.back() = '}';
+    out.push_back(',');
+
+    out.append("\"memory\":{");
+    append_field(&out, "width", memory.width);
+    append_field(&out, "height", memory.height);
+    append_field(&out, "chained", memory.chained ? 1 : 0);
+    append_field(&out, "rowBytes", memory_row_bytes(adapter));
+    append_field(&out, "lowestStore",
+                 inspection.log.any_store() ? inspection.log.lowest_store : -1);
+    append_field(&out, "highestStore",
+                 inspection.log.any_store() ? inspection.log.highest_store : -1);
+    append_field(&out, "textMode", adapter.text_mode() ? 1 : 0);
     out.back() = '}';
     out.push_back(',');
 

@@ -7,9 +7,16 @@
 #include <string>
 
 #include "host/inspection.hpp"
+#include "vga/inspect.hpp"
 
 namespace host {
 
-std::string inspection_json(const Inspection& inspection);
+// The row width the program lays video memory out in, in CPU bytes: the
+// CRTC offset's width, as the window's memory panel takes it.
+int memory_row_bytes(const vga::Adapter& adapter);
+
+// `memory` is the memory view the page is handed with it: its size and kind
+// go in the JSON.
+std::string inspection_json(const Inspection& inspection, const vga::MemoryView& memory);
 
 }  // namespace host

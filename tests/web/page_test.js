@@ -518,6 +518,20 @@ test('the inspector opens with F2 and the button and shows the running program\'
   const shown = await page.$eval('#inspector', (e) => e.textContent);
   assert.match(shown, /CR18/);
   assert.match(shown, /line compare/i);
+  // Video memory as the program addresses it, unchained: a row of the
+  // window's bytes is four times as many pixels, one from each plane.
+  const memory = await page.$eval('canvas.memory', (c) => ({ width: c.width, height: c.height }));
+  assert.equal(memory.width, 4 * inspection.area.rowBytes);
+  assert.equal(memory.height, Math.ceil(65536 / inspection.area.rowBytes),
+    'the whole 64 KiB window, a plane byte a pixel');
+  // Hover names the pixel's place: pixel 5 of row 0 is plane 1, offset 1 (unchained).
+  await page.evaluate(() => document.querySelector('canvas.memory').scrollIntoView());
+  const box2 = await page.$eval('canvas.memory', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.move(box2.left + (5.5 * box2.width) / memory.width,
+    box2.top + (0.5 * box2.height) / memory.height);
+  await until(page, 'the hover line', async () => /pixel 5,0 · window offset 0001h · plane 1 offset 0001h/
+    .test(await page.$eval('#inspector', (e) => e.textContent)));
+
   // Step: the machine pauses and one frame passes.
   await page.click('#inspector button[title^="run one frame"]');
   await until(page, 'the pause', async () => (await state(page)) === 'paused');

@@ -94,10 +94,12 @@ std::string inspection_json(const Inspection& inspection, const vga::MemoryView&
     append_field(&out, "height", memory.height);
     append_field(&out, "chained", memory.chained ? 1 : 0);
     append_field(&out, "rowBytes", memory_row_bytes(adapter));
+    // -1: no store in the last beam frame.
+    const bool stored = inspection.log.any_store();
     append_field(&out, "lowestStore",
-                 inspection.log.any_store() ? inspection.log.lowest_store : -1);
+                 stored ? static_cast<double>(inspection.log.lowest_store) : -1);
     append_field(&out, "highestStore",
-                 inspection.log.any_store() ? inspection.log.highest_store : -1);
+                 stored ? static_cast<double>(inspection.log.highest_store) : -1);
     append_field(&out, "textMode", adapter.text_mode() ? 1 : 0);
     out.back() = '}';
     out.push_back(',');

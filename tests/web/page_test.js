@@ -515,6 +515,9 @@ test('the inspector opens with F2 and the button and shows the running program\'
   assert.ok(inspection.area.splitRows > 0, `the split: ${JSON.stringify(inspection.area)}`);
   assert.ok(register('CR18') && register('CR13'), 'the CRT controller\'s registers');
   assert.equal(register('SR04').value & 0x08, 0, 'unchained: chain 4 (SR04 bit 3) off');
+  // The rows stored into: none (-1) or inside the 64 KiB window, never an unsigned -1 (FFFFFFFFh).
+  assert.ok(inspection.memory.lowestStore >= -1 && inspection.memory.highestStore < 65536,
+    JSON.stringify(inspection.memory));
   const shown = await page.$eval('#inspector', (e) => e.textContent);
   assert.match(shown, /CR18/);
   assert.match(shown, /line compare/i);

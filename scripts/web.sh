@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser build: both programs compiled to WebAssembly with Debian's
-# emscripten, and the page that runs them, in one folder that any static web
+# The browser build: every program (the two demos and the three examples)
+# compiled to WebAssembly with Debian's emscripten, in one module, and the
+# page that runs them, in one folder that any static web
 # server can serve.
 #
 #   scripts/web.sh            build, then serve the site on http://127.0.0.1:8000/
@@ -8,7 +9,8 @@
 #   scripts/web.sh serve      serve what was built
 #
 # WEB_BUILD_DIR (default build-web) is the build folder, PORT (default 8000)
-# the port. The native tools the build runs are built first in
+# the port. The native tools the build runs, and the programs' icons (the
+# page's favicons, cut from their frames as packaging does), are built first in
 # WEB_BUILD_DIR/tools.
 set -euo pipefail
 
@@ -21,7 +23,7 @@ what=${1:-all}
 case "$what" in
     all | build | serve) ;;
     -h | --help)
-        sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *)
@@ -42,7 +44,8 @@ if [[ $what != serve ]]; then
     fi
     cmake -S . -B "$build/tools" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
         -DVGA_WINDOW=OFF -DVGA_TERMINAL=OFF -DVGA_TESTS=OFF -DVGA_BENCH=OFF >/dev/null
-    ninja -C "$build/tools" -j2 vga_font pack_tiles
+    programs=(warpfield tilepan latchcopy splitscroll rasterbars)
+    ninja -C "$build/tools" -j2 vga_font pack_tiles "${programs[@]/%/_system_files}"
 
     # Optimised for size: the site is downloaded, and the programs' work per
     # frame is small beside the browser's drawing.
@@ -51,7 +54,7 @@ if [[ $what != serve ]]; then
             -DVGA_HOST_TOOLS="$root/$build/tools" >/dev/null
     fi
     ninja -C "$build" -j2 site
-    size=$(du -cb "$build"/site/* | tail -1 | cut -f1)
+    size=$(du -cb "$build"/site | tail -1 | cut -f1)
     echo "web.sh: the site is $build/site/ ($((size / 1024)) KiB): copy the folder to any static web server"
 fi
 

@@ -4,10 +4,12 @@
 // drew, and the processor time of all the browser's processes (and of the
 // page's renderer and the compositing GPU process on their own), over a run of
 // SECONDS (default 20) after a key has started the program, in a browser
-// window of SIZE (default 1024x768); then the size of the site.
-// docs/performance.md has the figures and the command.
+// window of SIZE (default 1024x768), with the page's inspector closed and
+// then open (F2); then the size of the site, its icons included.
+// PROGRAMS (default all five) picks some. docs/performance.md has the figures
+// and the command.
 //
-//   node bench/web/page_bench.js build-web/site [SECONDS] [SIZE]
+//   node bench/web/page_bench.js build-web/site [SECONDS] [SIZE] [PROGRAMS]
 'use strict';
 
 const fs = require('fs');
@@ -18,6 +20,7 @@ const puppeteer = require('../../tests/web/node_modules/puppeteer-core');
 const site = process.argv[2];
 const seconds = Number(process.argv[3] || 20);
 const [viewWidth, viewHeight] = (process.argv[4] || '1024x768').split('x').map(Number);
+const programs = (process.argv[5] || 'warpfield,tilepan,latchcopy,splitscroll,rasterbars').split(',');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error('usage: node bench/web/page_bench.js SITE_DIR [SECONDS] (scripts/web.sh build makes build-web/site)');
@@ -60,13 +63,17 @@ function treeTicks(root) {
   return total;
 }
 
-function siteBytes() {
-  return fs.readdirSync(site).reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+function siteBytes(dir = site) {
+  return fs.readdirSync(dir).reduce((sum, f) => {
+    const file = path.join(dir, f);
+    const stat = fs.statSync(file);
+    return sum + (stat.isDirectory() ? siteBytes(file) : stat.size);
+  }, 0);
 }
 
 async function main() {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-    '.wasm': 'application/wasm' };
+    '.wasm': 'application/wasm', '.png': 'image/png' };
   const server = http.createServer((request, response) => {
     let name = new URL(request.url, 'http://x').pathname;
     if (name.endsWith('/')) name += 'index.html';
@@ -79,9 +86,9 @@ async function main() {
   const origin = `http://127.0.0.1:${server.address().port}`;
 
   console.log(`window ${viewWidth}x${viewHeight}, ${seconds} s a program\n`);
-  console.log('| program | to banner | loop fps | emulated Hz | loop / emulated | page draws/s | browser CPU (one core) | renderer | GPU process |');
-  console.log('|---|---|---|---|---|---|---|---|---|');
-  for (const program of ['warpfield', 'tilepan']) {
+  console.log('| program | inspector | to banner | loop fps | emulated Hz | loop / emulated | page draws/s | browser CPU (one core) | renderer | GPU process |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|');
+  for (const program of programs) for (const inspector of ['closed', 'open']) {
     const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
       args: ['--no-sandbox', '--disable-dev-shm-usage'] });
     const page = await browser.newPage();
@@ -91,6 +98,10 @@ async function main() {
     const banner = await page.evaluate(() => vgaPage.bannerAt);
     await page.keyboard.press('x');
     await page.waitForFunction(() => vgaPage.stats().displayedFrames > 0, { polling: 50 });
+    if (inspector === 'open') {
+      await page.keyboard.press('F2');
+      await page.waitForFunction(() => vgaPage.inspection !== null, { polling: 50 });
+    }
     await sleep(2000);
     const pid = browser.process().pid;
     const take = async () => ({ wall: Date.now(), ticks: treeTicks(pid),
@@ -102,7 +113,7 @@ async function main() {
     const loopFps = (b.loopFrames - a.loopFrames) / span;
     const share = (kind) => (b.ticks[kind] - a.ticks[kind]) / ticksPerSecond / ((b.wall - a.wall) / 1000);
     const percent = (kind) => `${(share(kind) * 100).toFixed(1)} %`;
-    console.log(`| ${program} | ${(banner / 1000).toFixed(2)} s | ${loopFps.toFixed(3)} | ` +
+    console.log(`| ${program} | ${inspector} | ${(banner / 1000).toFixed(2)} s | ${loopFps.toFixed(3)} | ` +
       `${b.refreshHz.toFixed(3)} | ${((loopFps / b.refreshHz) * 100).toFixed(2)} % | ` +
       `${((b.drawn - a.drawn) / span).toFixed(1)} | ${percent('all')} | ${percent('renderer')} | ` +
       `${percent('gpu')} |`);

@@ -7,15 +7,20 @@
 //   takeKey() / takeRequests()  what the user typed or asked for since the last look
 //   wait(ms), frameShown()      promises: a timeout cut short by a key, the next animation frame
 //   paused(on), ended()         the machine's state, for the page's buttons
+//   inspection(json)            while the page's inspector is open: the machine as it
+//                               stands, a few times a second (host/web/web_inspection.hpp)
 #include "host/web/web_host.hpp"
 
 #include <emscripten.h>
 
 #include <cstdint>
 
+#include "host/inspection.hpp"
 #include "host/key_record.hpp"
 #include "host/pc_keys.hpp"
+#include "host/web/web_inspection.hpp"
 #include "host/web/web_screen.hpp"
+#include "vga/inspect.hpp"
 
 // clang-format off
 EM_JS(void, web_frame_ready,
@@ -33,6 +38,9 @@ EM_JS(int, web_take_key, (), { return Module.page.takeKey(); });
 EM_JS(int, web_take_requests, (), { return Module.page.takeRequests(); });
 EM_JS(void, web_paused, (int on), { Module.page.paused(on !== 0); });
 EM_JS(void, web_ended, (), { Module.page.ended(); });
+EM_JS(void, web_inspection, (const char* json, const std::uint8_t* memory, int bytes), {
+    Module.page.inspection(UTF8ToString(json), HEAPU8.slice(memory, memory + bytes));
+});
 EM_ASYNC_JS(void, web_wait, (double ms), { await Module.page.wait(ms); });
 EM_ASYNC_JS(void, web_frame_shown, (), { await Module.page.frameShown(); });
 // clang-format on
@@ -47,6 +55,16 @@ constexpr int named_key_bit = 0x100;
 // What takeRequests() packs.
 constexpr int request_pause = 1;
 constexpr int request_screenshot = 2;
+constexpr int request_step = 4;    // run one frame and pause
+constexpr int request_slower = 8;  // the next slower speed (after 1/16, full speed)
+
+// The page's inspector draws five times a second (as often as a reader can
+// follow a changing value, and within the 10 points of a core the open
+// inspector may cost: docs/performance.md): a copy of the machine at
+// every display end would be 60 to 70 a second for nothing.
+constexpr double inspection_interval_ms = 200;
+
+bool inspector_open = false;  // the page's inspector, set by web_set_inspecting()
 
 std::optional<KeyRecord> decode_key(int packed) {
     const auto held = static_cast<Held>((packed >> 16) & 3);
@@ -97,21 +115,35 @@ public:
     }
 
     Events pump() override {
-        Events events;
+        Events events = requests();
         for (int packed = web_take_key(); packed >= 0; packed = web_take_key()) {
             if (const auto key = decode_key(packed)) {
                 events.keys.push_back(*key);
             }
         }
-        const int requests = web_take_requests();
-        events.toggle_pause = (requests & request_pause) != 0;
-        events.screenshot = (requests & request_screenshot) != 0;
         return events;
     }
 
+    static Events requests() {
+        Events events;
+        const int requests = web_take_requests();
+        events.toggle_pause = (requests & request_pause) != 0;
+        events.screenshot = (requests & request_screenshot) != 0;
+        events.step = (requests & request_step) != 0;
+        if ((requests & request_slower) != 0) {
+            events.slow_factor = slower_than_now;
+        }
+        return events;
+    }
+
+    // Keys go to the machine only at a retrace (its pump there), each after
+    // the same loop frame (keyboard poll) in a run and in its replay: the
+    // page notes the loop frame each key goes in at, and its shared link
+    // hands the keys on at retraces after the same loop frames. A wait hands
+    // on the page's requests only (pause, screenshot, step, speed).
     Events wait(std::int64_t timeout_ns) override {
         web_wait(static_cast<double>(timeout_ns) / 1e6);
-        return pump();
+        return requests();
     }
 
     // A browser has no precise sleep that does not hold its page, only its
@@ -131,6 +163,22 @@ public:
 
     const PresentLog& present_log() const override { return log_; }
 
+    // Closed, the inspector costs nothing: the machine logs no writes and
+    // makes no copies while inspecting() is false.
+    bool inspecting() const override { return inspector_open; }
+    bool inspection_due() const override {
+        return emscripten_get_now() - last_inspection_ms_ >= inspection_interval_ms;
+    }
+    // The registers and the rest as JSON, and video memory as the program
+    // addresses it (vga::memory_view: colour indices, as the window's
+    // inspector shows it) beside it.
+    void inspect(const Inspection& inspection) override {
+        last_inspection_ms_ = emscripten_get_now();
+        vga::memory_view(inspection.adapter, memory_row_bytes(inspection.adapter), &memory_);
+        web_inspection(inspection_json(inspection, memory_).c_str(), memory_.pixels.data(),
+                       static_cast<int>(memory_.pixels.size()));
+    }
+
     WebScreen& screen() { return screen_; }
     bool graphics() const { return graphics_; }
 
@@ -138,6 +186,8 @@ private:
     bool virtual_;
     bool graphics_ = false;  // after the mode switch every frame is a graphics frame
     bool shut_down_ = false;
+    double last_inspection_ms_ = -inspection_interval_ms;
+    vga::MemoryView memory_;
     WebScreen screen_;
     PresentLog log_;
 };
@@ -153,6 +203,21 @@ std::unique_ptr<Host> make_web_host(bool virtual_time) {
 }
 
 }  // namespace host
+
+// The page's inspector opened (1) or closed (0); the machine looks at each
+// retrace.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_set_inspecting(int open) {
+    host::inspector_open = open != 0;
+}
+
+// Where pixel (x, y) of the inspector's memory view lives (vga::pixel_place,
+// as the window's inspector names it on hover): the CPU window offset in bits
+// 0-15, the plane in bits 16-17, the plane offset from bit 18.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_pixel_place(int chained, int row_bytes, int x, int y) {
+    const vga::PixelPlace p = vga::pixel_place(chained != 0, row_bytes, x, y);
+    return static_cast<double>(p.window_offset) + static_cast<double>(p.plane) * 65536.0 +
+           static_cast<double>(p.plane_offset) * 262144.0;
+}
 
 // The page's calls, for its tests; safe while the program waits.
 //

@@ -5,6 +5,9 @@
 // downloads the picture, Escape ends the run and the page starts it again.
 // With the virtual clock and a key script in the address, every frame drawn
 // on the canvas equals the native headless build's frame (--frames-dir).
+// Every program is on the site and animates; on a touch screen a tap starts
+// and the on-screen keys steer; a shared link replays a run to its last
+// frame; every bad address gets its line; the inspector shows the registers.
 //
 //   node page_test.js SITE_DIR WARPFIELD_BINARY TILEPAN_BINARY
 'use strict';
@@ -243,6 +246,7 @@ for (const program of ['warpfield', 'tilepan']) {
       assert.equal(unlike, 0, `each block shows its pixel (${unlike} of ${compared} do not)`);
       const shot = decodePng(fs.readFileSync(saved));
       assert.deepEqual([shot.width, shot.height], [shown.width, shown.height]);
+      assert.equal(shot.colour, 2, 'an RGB PNG (IHDR colour type 2), as docs/web.md says');
       assert.ok(shot.rgba.equals(shown.rgba), 'the download is the picture on the screen');
       await page.click('#pause');
       await until(page, 'the resume', async () => (await page.evaluate(() => vgaPage.state)) === 'running');
@@ -288,3 +292,279 @@ for (const [program, [address, script]] of Object.entries(scripts)) {
     await page.close();
   });
 }
+
+// ---- every program, touch, a shared link, the addresses, the inspector ----------------------
+
+async function state(page) {
+  return page.evaluate(() => vgaPage.state);
+}
+async function graphicsDigest(page) {
+  const p = await picture(page);
+  return p && p.graphics ? digest(p.rgba) : null;
+}
+
+// The keys that start each program and set it moving where it does not move by itself.
+const starts = {
+  warpfield: ['x'], tilepan: ['x'], latchcopy: ['x'], splitscroll: ['x', 'ArrowRight'],
+  rasterbars: ['x'],
+};
+for (const [program, startKeys] of Object.entries(starts)) {
+  test(`${program}: on the site, with its key help; a key starts it and it animates`, async () => {
+    const { page, errors } = await openPage(`program=${program}`);
+    await until(page, 'the banner', async () => {
+      const p = await picture(page);
+      return p !== null && !p.graphics;
+    });
+    assert.equal(await page.$eval(`#choose-${program}`, (a) => a.classList.contains('current')), true);
+    const help = await page.$$eval('#key-help tr', (rows) => rows.map((r) => r.cells[0].textContent));
+    assert.ok(help.includes('Escape'), `the manual's key table: ${help}`);
+    assert.equal(await page.$eval('#favicon', (l) => l.getAttribute('href')), `icons/${program}.png`);
+    for (const key of startKeys) await page.keyboard.press(key);
+    await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+    const seen = new Set();
+    const end = Date.now() + 3000;
+    while (seen.size < 3 && Date.now() < end) {
+      seen.add(await graphicsDigest(page));
+      await sleep(150);
+    }
+    assert.ok(seen.size >= 3, `the picture changes: ${seen.size} pictures in 3 s`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+test('touch: on a 412x915 phone a tap starts tilepan and its on-screen keys steer it', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.emulate({ viewport: { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true,
+    hasTouch: true }, userAgent: '' });
+  await page.goto(`${origin}/?program=tilepan`);
+  await until(page, 'the banner', async () => (await picture(page)) !== null);
+  // The banner's 720 columns in 412 pixels: scaled down smoothly, the whole of it in view.
+  const banner = await page.$eval('#screen', (c) => {
+    const r = c.getBoundingClientRect();
+    return { left: r.left, right: r.right, smooth: c.classList.contains('smooth') };
+  });
+  assert.ok(banner.smooth && banner.left >= 0 && banner.right <= 412, JSON.stringify(banner));
+  // Keys a thumb can press, all on the screen.
+  const keysShown = await page.$$eval('#touch-keys button', (bs) => bs.map((b) => {
+    const r = b.getBoundingClientRect();
+    return { label: b.textContent, width: r.width, height: r.height, right: r.right };
+  }));
+  assert.deepEqual(keysShown.map((k) => k.label), ['→', '←', '↓', '↑', 'Space', 'Esc']);
+  for (const k of keysShown) {
+    assert.ok(k.width >= 44 && k.height >= 44 && k.right <= 412, JSON.stringify(k));
+  }
+  await page.tap('#screen');
+  await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+  // Space stops the view; the on-screen Right glides it right, so the picture moves left.
+  await page.tap('#touch-keys button[title^="Space"]');
+  await sleep(400);
+  const still1 = await picture(page);
+  await sleep(300);
+  const still2 = await picture(page);
+  assert.ok(still1.rgba.equals(still2.rgba), 'Space on screen stopped the view');
+  await page.tap('#touch-keys button[title^="Right"]');
+  await sleep(400);
+  const moving1 = await picture(page);
+  await sleep(200);
+  const moving2 = await picture(page);
+  assert.ok(shiftLeft(moving1, moving2) > 0, 'Right on screen glides the view right');
+  await page.close();
+});
+
+test('touch, landscape: on a 915x412 phone the picture keeps the height and the keys are beside it', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.emulate({ viewport: { width: 915, height: 412, deviceScaleFactor: 1, isMobile: true,
+    hasTouch: true }, userAgent: '' });
+  await page.goto(`${origin}/?program=warpfield`);
+  await until(page, 'the banner', async () => (await picture(page)) !== null);
+  await page.tap('#stage');
+  await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+  await sleep(200);
+  const box = await page.$eval('#screen', (c) => c.getBoundingClientRect().toJSON());
+  const stageBox = await page.$eval('#stage', (c) => c.getBoundingClientRect().toJSON());
+  assert.ok(box.height >= 200, `the picture's height: ${JSON.stringify(box)}`);
+  assert.ok(box.top >= stageBox.top && box.bottom <= stageBox.bottom + 1 && stageBox.bottom <= 412,
+    `inside the stage, in view: ${JSON.stringify({ box, stageBox })}`);
+  const keysShown = await page.$$eval('#touch-keys button', (bs) => bs.map((b) =>
+    b.getBoundingClientRect().toJSON()));
+  assert.equal(keysShown.length, 7, 'warpfield: four arrows, c, b and Escape');
+  for (const k of keysShown) {
+    assert.ok(k.left >= box.right && k.bottom <= 412 && k.width >= 44, JSON.stringify(k));
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the banner keeps all 720 columns at whole display pixels in a 1280x900 window', async () => {
+  const { page, errors } = await openPage('program=warpfield');
+  await page.setViewport({ width: 1280, height: 900 });
+  await until(page, 'the banner', async () => (await picture(page)) !== null);
+  await sleep(200);
+  const box = await page.$eval('#screen', (c) => ({ width: c.getBoundingClientRect().width,
+    smooth: c.classList.contains('smooth') }));
+  assert.equal(box.smooth, false);
+  assert.equal(box.width % 720, 0, `a whole number of pixels per column: ${box.width}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+for (const program of ['tilepan', 'latchcopy']) {
+  test(`${program}: a shared link replays the run to its last frame`, async () => {
+    const { page, errors } = await openPage(`program=${program}`);
+    await until(page, 'the banner', async () => (await picture(page)) !== null);
+    await sleep(300);
+    await page.keyboard.press('x');
+    await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowDown', 'Space', 'ArrowLeft', 'ArrowUp']) {
+      await sleep(150 + Math.floor(Math.random() * 200));
+      await page.keyboard.press(key);
+    }
+    await sleep(300);
+    await page.click('#pause');
+    await until(page, 'the pause', async () => (await state(page)) === 'paused');
+    await sleep(200);
+    const last = await graphicsDigest(page);
+    const shownAt = await page.evaluate(() => vgaPage.shownAtLoop);
+    await page.click('#share');
+    const link = await page.$eval('#share-link', (i) => i.value);
+    assert.equal(link, await page.evaluate(() => vgaPage.shareLink()));
+    assert.match(link, /\?program=[a-z]+&run=x\+[0-9]+\+right\+.*\+[0-9]+$/);
+    const replay = await browser.newPage();
+    await replay.setViewport({ width: 1024, height: 768 });
+    replay.on('pageerror', (error) => errors.push(error.message));
+    await replay.goto(link);
+    await until(replay, 'the replay to end', async () => (await state(replay)) === 'ended', 120000);
+    const drawn = await replay.evaluate(() => vgaPage.frames.filter((f) => f.graphics));
+    assert.equal(drawn[drawn.length - 1].loops, shownAt, 'it ends at the run\'s loop frame');
+    assert.equal(drawn[drawn.length - 1].digest, last, 'the last frame is the run\'s last frame');
+    assert.deepEqual(errors, []);
+    await replay.close();
+    await page.close();
+  });
+}
+
+// Each address shows its line under the picture, never a hang or an uncaught error.
+const badAddresses = [
+  ['program=toString', /no program "toString"/],
+  ['program=constructor', /no program "constructor"/],
+  ['program=__proto__', /no program "__proto__"/],
+  ['program=hasOwnProperty', /no program "hasOwnProperty"/],
+  ['program=%E0%A4', /no program/],
+  ['keys=%', /keys=: "%" is not a word an address can hold/],
+  ['keys=%E0%A4%A', /keys=: "%E0%A4%A" is not a word/],
+  ['keys=x+%ZZ', /"%ZZ" is not a word/],
+  ['keys=rigth', /could not start: .*unknown key 'rigth'.*did you mean 'right'/],
+  ['keys=ctrl-1', /could not start: .*ctrl-1/],
+  ['clock=wall', /clock "wall" is not one the page has/],
+  ['clock=', /press a key to start/],
+  ['frames=', /frames= is not a number of frames/],
+  ['frames=abc', /frames=abc is not a number of frames/],
+  ['frames=-5', /frames=-5 is not/],
+  ['frames=0', /frames=0 is not/],
+  ['frames=99999999999999999999', /is not a number of frames/],
+  ['program=splitscroll&keys=x+5+esc', /splitscroll ended/],
+  ['run=5+x', /run=: a shared run starts with a key/],
+  ['run=x+5+zork+5', /run=: "zork" is not a key the page can type/],
+  ['run=%', /run=: "%" is not a word an address can hold/],
+  ['run=x+5&keys=x', /keys= and run= are both in the address/],
+];
+test('every address either works or says what is wrong with it, in one line', async () => {
+  for (const [query, expected] of badAddresses) {
+    const { page, errors } = await openPage(query);
+    let text = '';
+    await until(page, `the line for ${query}`, async () => {
+      text = await page.$eval('#status', (e) => e.textContent);
+      return expected.test(text);
+    }, 15000).catch((error) => {
+      throw new Error(`${query}: ${error.message}; the page says "${text}"`);
+    });
+    assert.doesNotMatch(text, /--help|Loading/, `${query}: ${text}`);
+    assert.deepEqual(errors, [], query);
+    await page.close();
+  }
+});
+
+test('x+5+esc: a one-digit number is that many frames, as +5 is to --keys', async () => {
+  const { page } = await openPage('program=warpfield&keys=x+5+esc&clock=virtual');
+  await until(page, 'the end', async () => (await state(page)) === 'ended', 60000);
+  const pages = await page.evaluate(() => vgaPage.frames.filter((f) => f.graphics).length);
+  const native = nativeFrames('warpfield', 'x +5 esc').filter((f) => f.width !== textWidth);
+  assert.equal(pages, native.length, 'as many graphics frames as the native +5');
+  await page.close();
+});
+
+test('the inspector opens with F2 and the button and shows the running program\'s registers', async () => {
+  const { page, errors } = await openPage('program=splitscroll');
+  await until(page, 'the banner', async () => (await picture(page)) !== null);
+  await page.keyboard.press('x');
+  await until(page, 'the first graphics frame', async () => (await picture(page))?.graphics);
+  assert.equal(await page.$eval('#inspector', (e) => e.hidden), true, 'closed at first');
+  await sleep(500);
+  assert.equal((await stats(page)).inspections, 0, 'closed, the module makes no inspection');
+  await page.keyboard.press('F2');
+  await until(page, 'an inspection', async () => (await page.evaluate(() => vgaPage.inspection)) !== null);
+  const inspection = await page.evaluate(() => vgaPage.inspection);
+  const register = (name) => inspection.registers.find((r) => r.name === name);
+  // splitscroll's split: the line compare (CR18, FreeVGA) below the 176-line view, scanned twice.
+  assert.equal(inspection.area.width, 320);
+  assert.ok(inspection.area.splitRows > 0, `the split: ${JSON.stringify(inspection.area)}`);
+  assert.ok(register('CR18') && register('CR13'), 'the CRT controller\'s registers');
+  assert.equal(register('SR04').value & 0x08, 0, 'unchained: chain 4 (SR04 bit 3) off');
+  // The rows stored into: none (-1) or inside the 64 KiB window, never an unsigned -1 (FFFFFFFFh).
+  assert.ok(inspection.memory.lowestStore >= -1 && inspection.memory.highestStore < 65536,
+    JSON.stringify(inspection.memory));
+  const shown = await page.$eval('#inspector', (e) => e.textContent);
+  assert.match(shown, /CR18/);
+  assert.match(shown, /line compare/i);
+  // Video memory as the program addresses it, unchained: a row of the
+  // window's bytes is four times as many pixels, one from each plane.
+  const memory = await page.$eval('canvas.memory', (c) => ({ width: c.width, height: c.height }));
+  assert.equal(memory.width, 4 * inspection.area.rowBytes);
+  assert.equal(memory.height, Math.ceil(65536 / inspection.area.rowBytes),
+    'the whole 64 KiB window, a plane byte a pixel');
+  // Hover names the pixel's place: pixel 5 of row 0 is plane 1, offset 1 (unchained).
+  await page.evaluate(() => document.querySelector('canvas.memory').scrollIntoView());
+  const box2 = await page.$eval('canvas.memory', (c) => c.getBoundingClientRect().toJSON());
+  await page.mouse.move(box2.left + (5.5 * box2.width) / memory.width,
+    box2.top + (0.5 * box2.height) / memory.height);
+  await until(page, 'the hover line', async () => /pixel 5,0 · window offset 0001h · plane 1 offset 0001h/
+    .test(await page.$eval('#inspector', (e) => e.textContent)));
+
+  // Step: the machine pauses and one frame passes.
+  await page.click('#inspector button[title^="run one frame"]');
+  await until(page, 'the pause', async () => (await state(page)) === 'paused');
+  const frame = await page.evaluate(() => vgaPage.stats().displayedFrames);
+  await page.click('#inspector button[title^="run one frame"]');
+  await until(page, 'one frame on', async () =>
+    (await page.evaluate(() => vgaPage.stats().displayedFrames)) === frame + 1);
+  // The button closes it and the module makes no more inspections.
+  await page.click('#pause');  // on again, so that frames pass
+  await until(page, 'the resume', async () => (await state(page)) === 'running');
+  await page.click('#inspect');
+  assert.equal(await page.$eval('#inspector', (e) => e.hidden), true);
+  assert.equal(await page.evaluate(() => vgaPage.inspection), null);
+  await sleep(100);  // an inspection the machine had begun at the last retrace may still come
+  const made = (await stats(page)).inspections;
+  const frames = (await stats(page)).displayedFrames;
+  await sleep(600);
+  assert.ok((await stats(page)).displayedFrames > frames + 10, 'running');
+  assert.equal((await stats(page)).inspections, made, 'closed again, none');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the site asks for no file it does not have (the favicon included)', async () => {
+  const missing = [];
+  const page = await browser.newPage();
+  page.on('response', (r) => { if (r.status() >= 400) missing.push(r.url()); });
+  await page.goto(`${origin}/?program=rasterbars`);
+  await until(page, 'the banner', async () => (await picture(page)) !== null);
+  await sleep(300);
+  assert.deepEqual(missing, []);
+  await page.close();
+});

@@ -68,7 +68,7 @@ function decodePng(buffer) {
       rows.copy(rgba, p * 4, p * 4, p * 4 + 4);
     }
   }
-  return { width, height, rgba };
+  return { width, height, rgba, colour: header.colour };
 }
 
 // FNV-1a over RGBA bytes, as the page's frame log has it.

@@ -10,3 +10,18 @@ endif()
 function(vga_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
 endfunction()
+
+# Link-time optimisation (the top CMakeLists.txt sets vga_lto): a library's objects carry the
+# optimiser's code beside their machine code, and only the programs named in VGA_LTO_PROGRAMS
+# (and the benchmarks with VGA_LTO_BENCH) are linked through the optimiser.
+function(vga_lto_objects target)
+    if(vga_lto)
+        target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+    endif()
+endfunction()
+function(vga_lto_link target)
+    if(vga_lto)
+        target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+        target_link_options(${target} PRIVATE -flto=auto)
+    endif()
+endfunction()

@@ -7,8 +7,12 @@ if(VGA_SANITIZE)
 endif()
 
 # Warnings are errors in our own code (not in the libraries we include).
+# GCC 12 at -O3 warns of an overlapping memcpy inside std::string's own replace() (GCC bug
+# 105329, mended in 13): a library header's false alarm, seen wherever objects are compiled to
+# machine code at -O3 (the Release build's fat link-time objects too).
 function(vga_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 # Link-time optimisation (the top CMakeLists.txt sets vga_lto): a library's objects carry the

@@ -17,7 +17,13 @@ endfunction()
 
 # Link-time optimisation (the top CMakeLists.txt sets vga_lto): a library's objects carry the
 # optimiser's code beside their machine code, and only the programs named in VGA_LTO_PROGRAMS
-# (and the benchmarks with VGA_LTO_BENCH) are linked through the optimiser.
+# (and the benchmarks with VGA_LTO_BENCH) are linked through the optimiser. Every other link
+# says -fno-lto: without it GCC's linker plugin finds the optimiser's code in the objects and
+# optimises the whole binary anyway, machine code and all (a test's link: 2.3 s and 8.8 s of
+# processor time instead of 0.45 s). vga_lto_link's -flto comes later on the line and wins.
+if(vga_lto)
+    add_link_options(-fno-lto)
+endif()
 function(vga_lto_objects target)
     if(vga_lto)
         target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)

@@ -179,12 +179,16 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
     }
     const int x0 = area.x, x1 = area.x + area.width;
     const std::size_t row_bytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
-    // Each source row is enlarged across once, into one of two line buffers,
-    // and the window rows it makes are copies of it or, at a seam, blends of
-    // it with its neighbour below.
+    // Each source row is enlarged across once, and the window rows it makes
+    // are copies of it or, at a seam, blends of it with its neighbour below.
+    // A source row first met in a row that is its copy is enlarged straight
+    // into that window row, which the next rows copy (the window's memory
+    // written once a pixel); one first met at a seam goes into one of two
+    // line buffers.
     int held[2] = {-1, -1};
     std::uint32_t* lines[2] = {upper_.data(), lower_.data()};
-    auto line_of = [&](int source_row) -> const std::uint32_t* {
+    std::uint32_t* const buffers[2] = {upper_.data(), lower_.data()};
+    auto line_of = [&](int source_row, std::uint32_t* into) -> const std::uint32_t* {
         for (int i = 0; i < 2; ++i) {
             if (held[i] == source_row) {
                 return lines[i];
@@ -192,18 +196,22 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
         }
         const int i = held[0] < held[1] ? 0 : 1;  // rows only go down: drop the upper one
         held[i] = source_row;
+        lines[i] = into != nullptr ? into : buffers[i];
         line(indices + static_cast<std::ptrdiff_t>(source_row) * src_w_, colours, x0, x1, lines[i]);
         return lines[i];
     };
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Tap& t = rows_[static_cast<std::size_t>(y)];
         std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch_px;
-        const std::uint32_t* upper = line_of(t.first);
         if (t.weight_first == full_weight) {
-            std::memcpy(out + x0, upper + x0, row_bytes);
+            const std::uint32_t* upper = line_of(t.first, out);
+            if (upper != out) {
+                std::memcpy(out + x0, upper + x0, row_bytes);
+            }
             continue;
         }
-        const std::uint32_t* lower = line_of(t.first + 1);
+        const std::uint32_t* upper = line_of(t.first, nullptr);
+        const std::uint32_t* lower = line_of(t.first + 1, nullptr);
         blend_rows(upper + x0, lower + x0, t.weight_first, out + x0, x1 - x0);
     }
     return area;

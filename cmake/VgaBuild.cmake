@@ -7,6 +7,31 @@ if(VGA_SANITIZE)
 endif()
 
 # Warnings are errors in our own code (not in the libraries we include).
+# GCC 12 at -O3 warns of an overlapping memcpy inside std::string's own replace() (GCC bug
+# 105329, mended in 13): a library header's false alarm, seen wherever objects are compiled to
+# machine code at -O3 (the Release build's fat link-time objects too).
 function(vga_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
+endfunction()
+
+# Link-time optimisation (the top CMakeLists.txt sets vga_lto): a library's objects carry the
+# optimiser's code beside their machine code, and only the programs named in VGA_LTO_PROGRAMS
+# (and the benchmarks with VGA_LTO_BENCH) are linked through the optimiser. Every other link
+# says -fno-lto: without it GCC's linker plugin finds the optimiser's code in the objects and
+# optimises the whole binary anyway, machine code and all (a test's link: 2.3 s and 8.8 s of
+# processor time instead of 0.45 s). vga_lto_link's -flto comes later on the line and wins.
+if(vga_lto)
+    add_link_options(-fno-lto)
+endif()
+function(vga_lto_objects target)
+    if(vga_lto)
+        target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+    endif()
+endfunction()
+function(vga_lto_link target)
+    if(vga_lto)
+        target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+        target_link_options(${target} PRIVATE -flto=auto)
+    endif()
 endfunction()

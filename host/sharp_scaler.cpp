@@ -4,7 +4,76 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
+namespace {
+
+// count blocks of K window pixels, block i all colours[source[i]].
+template <int K>
+void store_blocks(const std::uint8_t* source, const std::uint32_t* colours, int count,
+                  std::uint32_t* out) {
+    for (int i = 0; i < count; ++i, out += K) {
+        const std::uint32_t c = colours[source[i]];
+        for (int j = 0; j < K; ++j) {
+            out[j] = c;
+        }
+    }
+}
+
+void store_blocks(const std::uint8_t* source, const std::uint32_t* colours, int count, int k,
+                  std::uint32_t* out) {
+    switch (k) {
+        case 1:
+            return store_blocks<1>(source, colours, count, out);
+        case 2:
+            return store_blocks<2>(source, colours, count, out);
+        case 3:
+            return store_blocks<3>(source, colours, count, out);
+        case 4:
+            return store_blocks<4>(source, colours, count, out);
+        case 5:
+            return store_blocks<5>(source, colours, count, out);
+        case 6:
+            return store_blocks<6>(source, colours, count, out);
+        default:
+            for (int i = 0; i < count; ++i, out += k) {
+                std::fill(out, out + k, colours[source[i]]);
+            }
+    }
+}
+
+}  // namespace
+
+// Each channel's a * weight_a + b * (256 - weight_a) is at most 255 * 256, so it is exact in
+// 16 bits: eight channels (two pixels) a multiply, the same bytes blend_pixels() gives.
+void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight_a,
+                std::uint32_t* out, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(weight_a));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(256 - weight_a));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= count; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb)),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < count; ++x) {
+        out[x] = blend_pixels(a[x], b[x], weight_a);
+    }
+}
 
 std::vector<int> SharpScaler::whole_blocks(int src, int dst) {
     std::vector<int> out(static_cast<std::size_t>(std::max(dst, 0)));
@@ -53,6 +122,7 @@ void SharpScaler::configure(int src_w, int src_h, int dst_w, int dst_h) {
     dst_w_ = std::max(dst_w, 0);
     dst_h_ = std::max(dst_h, 0);
     columns_ = taps(src_w_, dst_w_);
+    whole_across_ = src_w_ > 0 && dst_w_ >= src_w_ && dst_w_ % src_w_ == 0 ? dst_w_ / src_w_ : 0;
     rows_ = taps(src_h_, dst_h_);
     upper_.resize(static_cast<std::size_t>(dst_w_));
     lower_.resize(static_cast<std::size_t>(dst_w_));
@@ -79,6 +149,19 @@ Rect SharpScaler::affected(const Rect& r) const {
 
 void SharpScaler::line(const std::uint8_t* source_row, const std::uint32_t* colours, int x0, int x1,
                        std::uint32_t* out) const {
+    if (const int k = whole_across_; k > 0) {
+        // Whole blocks: a part block at either end of the range, whole ones between.
+        int x = x0;
+        for (; x < x1 && x % k != 0; ++x) {
+            out[x] = colours[source_row[x / k]];
+        }
+        const int blocks = std::max(x1 / k - x / k, 0);
+        store_blocks(source_row + x / k, colours, blocks, k, out + x);
+        for (x += blocks * k; x < x1; ++x) {
+            out[x] = colours[source_row[x / k]];
+        }
+        return;
+    }
     for (int x = x0; x < x1; ++x) {
         const Tap& t = columns_[static_cast<std::size_t>(x)];
         const std::uint32_t a = colours[source_row[t.first]];
@@ -96,12 +179,16 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
     }
     const int x0 = area.x, x1 = area.x + area.width;
     const std::size_t row_bytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
-    // Each source row is enlarged across once, into one of two line buffers,
-    // and the window rows it makes are copies of it or, at a seam, blends of
-    // it with its neighbour below.
+    // Each source row is enlarged across once, and the window rows it makes
+    // are copies of it or, at a seam, blends of it with its neighbour below.
+    // A source row first met in a row that is its copy is enlarged straight
+    // into that window row, which the next rows copy (the window's memory
+    // written once a pixel); one first met at a seam goes into one of two
+    // line buffers.
     int held[2] = {-1, -1};
     std::uint32_t* lines[2] = {upper_.data(), lower_.data()};
-    auto line_of = [&](int source_row) -> const std::uint32_t* {
+    std::uint32_t* const buffers[2] = {upper_.data(), lower_.data()};
+    auto line_of = [&](int source_row, std::uint32_t* into) -> const std::uint32_t* {
         for (int i = 0; i < 2; ++i) {
             if (held[i] == source_row) {
                 return lines[i];
@@ -109,21 +196,23 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
         }
         const int i = held[0] < held[1] ? 0 : 1;  // rows only go down: drop the upper one
         held[i] = source_row;
+        lines[i] = into != nullptr ? into : buffers[i];
         line(indices + static_cast<std::ptrdiff_t>(source_row) * src_w_, colours, x0, x1, lines[i]);
         return lines[i];
     };
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Tap& t = rows_[static_cast<std::size_t>(y)];
         std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch_px;
-        const std::uint32_t* upper = line_of(t.first);
         if (t.weight_first == full_weight) {
-            std::memcpy(out + x0, upper + x0, row_bytes);
+            const std::uint32_t* upper = line_of(t.first, out);
+            if (upper != out) {
+                std::memcpy(out + x0, upper + x0, row_bytes);
+            }
             continue;
         }
-        const std::uint32_t* lower = line_of(t.first + 1);
-        for (int x = x0; x < x1; ++x) {
-            out[x] = blend_pixels(upper[x], lower[x], t.weight_first);
-        }
+        const std::uint32_t* upper = line_of(t.first, nullptr);
+        const std::uint32_t* lower = line_of(t.first + 1, nullptr);
+        blend_rows(upper + x0, lower + x0, t.weight_first, out + x0, x1 - x0);
     }
     return area;
 }

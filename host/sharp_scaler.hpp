@@ -63,10 +63,17 @@ private:
               std::uint32_t* out) const;
 
     int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
+    // dst_w_ / src_w_ when the window is a whole multiple across (1280 of 320: 4), else 0:
+    // then line() looks each source colour up once and stores it that many times.
+    int whole_across_ = 0;
     std::vector<Tap> columns_, rows_;
     std::vector<std::uint32_t> upper_, lower_;  // a blended row's two source lines
     std::array<std::uint32_t, 256> colours_{};  // draw_frame's palette in window pixels
 };
+
+// out[x] = blend_pixels(a[x], b[x], weight_a) for x in [0, count), four pixels at a time.
+void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight_a,
+                std::uint32_t* out, int count);
 
 // Mixes two pixels of 8-bit channels: weight_a/256 of a, the rest of b.
 inline std::uint32_t blend_pixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight_a) {

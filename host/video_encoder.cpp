@@ -1,7 +1,6 @@
-// Video files through libavformat, libavcodec and libswscale.
+// Video files: the file, its name and its frames here; the encoding in the video module.
 #include "host/video_encoder.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,46 +10,7 @@
 
 #include "host/shown.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 namespace host {
-
-namespace {
-
-struct Kind {
-    const char* extension;
-    const char* muxer;
-    AVCodecID codec;
-    AVPixelFormat pixels;  // what the codec is fed: 4:2:0 for the lossy ones, RGB for FFV1
-};
-
-constexpr Kind kinds[] = {
-    {"mp4", "mp4", AV_CODEC_ID_H264, AV_PIX_FMT_YUV420P},
-    {"webm", "webm", AV_CODEC_ID_VP9, AV_PIX_FMT_YUV420P},
-    {"mkv", "matroska", AV_CODEC_ID_FFV1, AV_PIX_FMT_BGR0},
-};
-
-const Kind* kind_of(const std::string& name) {
-    for (const Kind& k : kinds) {
-        if (name == k.extension) {
-            return &k;
-        }
-    }
-    return nullptr;
-}
-
-std::string av_words(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-}  // namespace
 
 std::string video_kind(const std::string& path) {
     const auto dot = path.rfind('.');
@@ -62,58 +22,13 @@ std::string video_kind(const std::string& path) {
     for (char& c : extension) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return kind_of(extension) ? extension : "";
+    for (const char* kind : {"mp4", "webm", "mkv"}) {
+        if (extension == kind) {
+            return extension;
+        }
+    }
+    return "";
 }
-
-struct VideoEncoder::Impl {
-    AVFormatContext* format = nullptr;
-    AVIOContext* io = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVStream* stream = nullptr;
-    SwsContext* convert = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    int fd = -1;
-    int write_errno = 0;  // the first failed write's errno
-    int from_width = 0, from_height = 0;
-    bool header_written = false;
-
-    ~Impl() {
-        sws_freeContext(convert);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        if (format != nullptr) {
-            format->pb = nullptr;
-            avformat_free_context(format);
-        }
-        if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
-
-    // The temporary file as libavformat's output: written and seeked through its descriptor.
-    static int write(void* opaque, std::uint8_t* data, int size) {
-        auto* self = static_cast<Impl*>(opaque);
-        if (const int err = write_all(self->fd, data, static_cast<std::size_t>(size)); err != 0) {
-            if (self->write_errno == 0) {
-                self->write_errno = err;
-            }
-            return AVERROR(self->write_errno);
-        }
-        return size;
-    }
-    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        auto* self = static_cast<Impl*>(opaque);
-        if (whence == AVSEEK_SIZE) {
-            struct stat st {};
-            return ::fstat(self->fd, &st) == 0 ? st.st_size : AVERROR(errno);
-        }
-        const off_t at = ::lseek(self->fd, offset, whence & ~AVSEEK_FORCE);
-        return at < 0 ? AVERROR(errno) : at;
-    }
-};
 
 VideoEncoder::VideoEncoder() = default;
 VideoEncoder::~VideoEncoder() = default;
@@ -121,14 +36,15 @@ VideoEncoder::~VideoEncoder() = default;
 bool VideoEncoder::open(const std::string& path, std::string* error) {
     path_ = path;
     kind_ = video_kind(path);
-    // The libraries' own notes (x264's statistics ...) would land in the program's output: every
-    // failure is reported here, in our words, instead.
-    av_log_set_level(AV_LOG_QUIET);
     if (kind_.empty()) {
         *error = "cannot record " + shown(path) + ": name a .mp4, .webm or .mkv file";
         return false;
     }
     std::string why;
+    if (!load_video_module(&why)) {
+        *error = "cannot record " + shown(path) + ": " + why;
+        return false;
+    }
     if (!file_.open(path, &why)) {
         *error = "cannot write recording " + shown(path) + ": " + why;
         return false;
@@ -139,7 +55,6 @@ bool VideoEncoder::open(const std::string& path, std::string* error) {
 bool VideoEncoder::begin(int width, int height, int aspect_x, int aspect_y,
                          std::int64_t rate_numerator, std::int64_t rate_denominator,
                          std::string* error) {
-    const Kind& kind = *kind_of(kind_);
     const std::int64_t g =
         rate_numerator > 0 && rate_denominator > 0 ? std::gcd(rate_numerator, rate_denominator) : 1;
     if (rate_numerator <= 0 || rate_denominator <= 0 || rate_numerator / g > INT32_MAX ||
@@ -148,189 +63,35 @@ bool VideoEncoder::begin(int width, int height, int aspect_x, int aspect_y,
         *error = "cannot record " + shown(path_) + ": the picture has no size or refresh rate";
         return false;
     }
-    auto fail = [&](const std::string& what, int code) {
-        *error = "cannot record " + shown(path_) + ": " + what + " (" + av_words(code) + ")";
-        return false;
-    };
-    impl_ = std::make_unique<Impl>();
-    Impl& s = *impl_;
-    s.fd = file_.fd();
-    const AVCodec* codec = avcodec_find_encoder(kind.codec);
-    if (codec == nullptr) {
-        *error = "cannot record " + shown(path_) + ": this FFmpeg has no " +
-                 avcodec_get_name(kind.codec) +
-                 " encoder (install Debian's libavcodec59, or record a .mkv)";
-        return false;
-    }
-    if (int r = avformat_alloc_output_context2(&s.format, nullptr, kind.muxer, nullptr); r < 0) {
-        return fail("no " + std::string(kind.muxer) + " muxer", r);
-    }
-    constexpr int io_size = 1 << 16;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(io_size));
-    s.io = avio_alloc_context(buffer, io_size, 1, &s, nullptr, &Impl::write, &Impl::seek);
-    if (buffer == nullptr || s.io == nullptr) {
-        return fail("out of memory", AVERROR(ENOMEM));
-    }
-    s.format->pb = s.io;
-
-    // The rate from the registers, as the time base: one tick a frame. Sizes must be even for
-    // 4:2:0, which every VGA mode's are; an odd one loses its last column or row.
-    const AVRational rate{static_cast<int>(rate_numerator / g),
-                          static_cast<int>(rate_denominator / g)};
-    s.codec = avcodec_alloc_context3(codec);
-    s.codec->width = kind.pixels == AV_PIX_FMT_YUV420P ? width & ~1 : width;
-    s.codec->height = kind.pixels == AV_PIX_FMT_YUV420P ? height & ~1 : height;
-    s.codec->pix_fmt = kind.pixels;
-    s.codec->time_base = av_inv_q(rate);
-    s.codec->framerate = rate;
-    // The pixel's shape, for the codec (H.264's VUI, FFV1's slice headers) and the container
-    // (stream below): without it a player takes square pixels and 320x200 plays at 8:5.
-    av_reduce(&s.codec->sample_aspect_ratio.num, &s.codec->sample_aspect_ratio.den, aspect_x,
-              aspect_y, INT32_MAX);
-    s.codec->thread_count = 0;  // as many as the machine has: the program's thread waits less
-    s.codec->gop_size = 600;    // a key frame every few seconds: a still picture costs little
-    if (kind.pixels == AV_PIX_FMT_YUV420P) {
-        s.codec->color_range = AVCOL_RANGE_MPEG;
-        s.codec->colorspace = AVCOL_SPC_SMPTE170M;
-        s.codec->color_primaries = AVCOL_PRI_SMPTE170M;
-        s.codec->color_trc = AVCOL_TRC_SMPTE170M;
-    }
-    if (s.format->oformat->flags & AVFMT_GLOBALHEADER) {
-        s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    AVDictionary* options = nullptr;
-    if (kind.codec == AV_CODEC_ID_H264) {
-        av_dict_set(&options, "preset", "veryfast", 0);
-        av_dict_set(&options, "crf", "18", 0);
-    } else if (kind.codec == AV_CODEC_ID_VP9) {
-        av_dict_set(&options, "deadline", "realtime", 0);
-        av_dict_set(&options, "cpu-used", "8", 0);
-        av_dict_set(&options, "crf", "24", 0);
-        av_dict_set(&options, "b", "0", 0);
-        av_dict_set(&options, "row-mt", "1", 0);
-    } else {
-        av_dict_set(&options, "level", "3", 0);  // slices, coded on several threads
-        av_dict_set(&options, "slices", "4", 0);
-        av_dict_set(&options, "slicecrc", "1", 0);
-    }
-    const int opened = avcodec_open2(s.codec, codec, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        return fail("the " + std::string(codec->name) + " encoder refused the settings", opened);
-    }
-    s.stream = avformat_new_stream(s.format, nullptr);
-    if (s.stream == nullptr) {
-        return fail("out of memory", AVERROR(ENOMEM));
-    }
-    s.stream->time_base = s.codec->time_base;
-    s.stream->sample_aspect_ratio = s.codec->sample_aspect_ratio;
-    s.stream->avg_frame_rate = rate;
-    s.stream->r_frame_rate = rate;
-    if (int r = avcodec_parameters_from_context(s.stream->codecpar, s.codec); r < 0) {
-        return fail("the stream's parameters", r);
-    }
-    if (int r = avformat_write_header(s.format, nullptr); r < 0) {
-        return fail("the container's header", r);
-    }
-    s.header_written = true;
-    s.frame = av_frame_alloc();
-    s.packet = av_packet_alloc();
-    if (s.frame == nullptr || s.packet == nullptr) {
-        return fail("out of memory", AVERROR(ENOMEM));
-    }
-    s.frame->format = s.codec->pix_fmt;
-    s.frame->width = s.codec->width;
-    s.frame->height = s.codec->height;
-    if (int r = av_frame_get_buffer(s.frame, 0); r < 0) {
-        return fail("out of memory", r);
-    }
-    return true;
+    stream_ = begin_video_stream({file_.fd(), shown(path_), kind_, width, height, aspect_x,
+                                  aspect_y, rate_numerator / g, rate_denominator / g},
+                                 error);
+    return stream_ != nullptr;
 }
 
 bool VideoEncoder::add(const RgbPicture& picture, std::string* error) {
-    if (!impl_) {
+    if (!stream_) {
         *error = "cannot record " + shown(path_) + ": the video was not begun";
         return false;
     }
-    Impl& s = *impl_;
-    if (s.convert == nullptr || s.from_width != picture.width || s.from_height != picture.height) {
-        // Same size: a plain conversion; another size (a mode change part-way): scaled to the
-        // first, pixel for pixel.
-        sws_freeContext(s.convert);
-        s.convert = sws_getContext(picture.width, picture.height, AV_PIX_FMT_RGB24, s.codec->width,
-                                   s.codec->height, s.codec->pix_fmt,
-                                   SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                   nullptr, nullptr);
-        s.from_width = picture.width;
-        s.from_height = picture.height;
-        if (s.convert == nullptr) {
-            *error =
-                "cannot record " + shown(path_) + ": no conversion from RGB to the video's pixels";
-            return false;
-        }
-    }
-    if (int r = av_frame_make_writable(s.frame); r < 0) {
-        *error = "cannot record " + shown(path_) + ": out of memory";
-        return false;
-    }
-    const std::uint8_t* rows[1] = {picture.rgb};
-    const int strides[1] = {picture.width * 3};
-    sws_scale(s.convert, rows, strides, 0, picture.height, s.frame->data, s.frame->linesize);
-    s.frame->pts = static_cast<std::int64_t>(frames_);
-    if (int r = avcodec_send_frame(s.codec, s.frame); r < 0) {
-        *error = "cannot record " + shown(path_) + ": the encoder failed (" + av_words(r) + ")";
+    if (!stream_->add(picture, static_cast<std::int64_t>(frames_), error)) {
         return false;
     }
     ++frames_;
-    return encode(false, error);
-}
-
-// Writes every packet the encoder has ready; with flush, drains it first.
-bool VideoEncoder::encode(bool flush, std::string* error) {
-    Impl& s = *impl_;
-    if (flush) {
-        avcodec_send_frame(s.codec, nullptr);
-    }
-    for (;;) {
-        const int r = avcodec_receive_packet(s.codec, s.packet);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
-            return true;
-        }
-        if (r < 0) {
-            *error = "cannot record " + shown(path_) + ": the encoder failed (" + av_words(r) + ")";
-            return false;
-        }
-        av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
-        s.packet->stream_index = s.stream->index;
-        const int w = av_interleaved_write_frame(s.format, s.packet);
-        if (w < 0) {
-            *error = "cannot write recording " + shown(path_) + ": " +
-                     (s.write_errno != 0 ? why_cannot_write(s.write_errno) : av_words(w));
-            return false;
-        }
-    }
+    return true;
 }
 
 bool VideoEncoder::close(std::string* error) {
-    if (!impl_) {
+    if (!stream_) {
         file_.discard();
         *error = "no frame was displayed, so no recording was written to " + shown(path_);
         return false;
     }
-    Impl& s = *impl_;
-    if (!encode(true, error)) {
+    if (!stream_->finish(error)) {
         abandon();
         return false;
     }
-    const int r = av_write_trailer(s.format);
-    avio_flush(s.io);
-    if (r < 0 || s.write_errno != 0) {
-        *error = "cannot write recording " + shown(path_) + ": " +
-                 (s.write_errno != 0 ? why_cannot_write(s.write_errno) : av_words(r));
-        abandon();
-        return false;
-    }
-    impl_.reset();
+    stream_.reset();
     std::string why;
     if (!file_.commit(&why)) {
         *error = "cannot write recording " + shown(path_) + ": " + why;
@@ -340,7 +101,7 @@ bool VideoEncoder::close(std::string* error) {
 }
 
 bool VideoEncoder::restart(std::string* error) {
-    impl_.reset();
+    stream_.reset();
     frames_ = 0;
     if (::ftruncate(file_.fd(), 0) != 0 || ::lseek(file_.fd(), 0, SEEK_SET) != 0) {
         *error = "cannot write recording " + shown(path_) + ": " + why_cannot_write(errno);
@@ -350,7 +111,7 @@ bool VideoEncoder::restart(std::string* error) {
 }
 
 void VideoEncoder::abandon() {
-    impl_.reset();
+    stream_.reset();
     file_.discard();
 }
 

@@ -1,7 +1,8 @@
-// A video file of a run through FFmpeg's libraries, one video frame for every emulated frame, at
-// the exact refresh rate the registers give as its time base (25175000/359200 frames a second
-// for mode 13h: 70.086, not 70). The container follows the name: .mp4 holds H.264, .webm VP9,
-// .mkv FFV1, which is lossless, so its frames decode to the very RGB that was put in.
+// A video file of a run through FFmpeg's libraries (in the video module, loaded by begin()), one
+// video frame for every emulated frame, at the exact refresh rate the registers give as its time
+// base (25175000/359200 frames a second for mode 13h: 70.086, not 70). The container follows the
+// name: .mp4 holds H.264, .webm VP9, .mkv FFV1, which is lossless, so its frames decode to the very
+// RGB that was put in.
 //
 // Matroska (.mkv, .webm) counts time in whole milliseconds and a frame's length in whole
 // nanoseconds, so there the rate is as exact as a nanosecond allows (70.0863 Hz from 14268123
@@ -20,15 +21,9 @@
 #include <string>
 
 #include "host/output_file.hpp"
+#include "host/video_stream.hpp"
 
 namespace host {
-
-// An RGB picture, 3 bytes a pixel, row by row with no padding.
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    const std::uint8_t* rgb = nullptr;
-};
 
 // The video kinds by file name: "mp4", "webm", "mkv"; empty for any other name.
 std::string video_kind(const std::string& path);
@@ -64,9 +59,7 @@ public:
     std::uint64_t frames_written() const { return frames_; }
 
 private:
-    struct Impl;
-    bool encode(bool flush, std::string* error);
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<VideoStream> stream_;
     std::string path_;
     std::string kind_;
     OutputFile file_;

@@ -13,9 +13,15 @@ constexpr std::int64_t no_retrace_wait_ps = 20'000'000'000;
 // Hosts wait for events with millisecond resolution at best; the last
 // stretch before an instant is slept precisely, without the host.
 constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
-// The real clock sleeps for an edge of input status 1 only this far away or
-// more; nearer ones (the horizontal blanks) are read up to.
-constexpr std::int64_t shortest_sleep_ps = 1'000'000'000;  // 1 ms
+// The real clock sleeps for an edge of input status 1 this far away or more
+// (the end of the vertical retrace, about 64 us in mode 13h; the vertical
+// retrace itself); nearer ones (a horizontal blank's, under a line away) are
+// read up to: a sleep that short costs about what the reads do, and a
+// sleep's wake-up may come tens of microseconds late.
+constexpr std::int64_t shortest_sleep_ps = 50'000'000;  // 50 us
+// A host whose clock and sleeps are coarse takes the beam at once to an edge
+// nearer than this.
+constexpr std::int64_t coarse_jump_ps = 1'000'000'000;  // 1 ms
 
 }  // namespace
 
@@ -148,7 +154,8 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
     }
     if (waiting_.sleeps_precisely()) {
         // In real time an edge a horizontal blank away is not worth a sleep:
-        // the next reads reach it within a line.
+        // the next reads reach it within a line. Anything further is slept to
+        // rather than read up to, reading the wall clock at every read.
         if (*edge - adapter_.now_ps() >= shortest_sleep_ps) {
             wait_until(*edge);
         }
@@ -158,7 +165,7 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
     // steps of 0.1 ms, its timers in milliseconds) would read up to a near
     // edge until its clock ticks past it: the beam goes to the edge at once,
     // under a millisecond ahead of the wall clock, which then catches up.
-    if (*edge - wall_ps() < shortest_sleep_ps) {
+    if (*edge - wall_ps() < coarse_jump_ps) {
         adapter_.advance_to(*edge);
     } else {
         wait_until(*edge);

@@ -104,9 +104,9 @@ public:
     // beam moves to the next edge of either bit (the virtual clock jumps, the
     // real one sleeps) instead of the program burning the host's processor.
     // The first read of a "wait until no retrace" loop is never a spin, so no
-    // frame is lost. In real time, edges under a millisecond away (the
-    // horizontal blanks) are read up to rather than slept for (where the
-    // host's sleep is coarse, the beam goes to them at once), and a bit that
+    // frame is lost. In real time, edges under 50 us away (the horizontal
+    // blanks) are read up to rather than slept for (where the host's sleep is
+    // coarse, the beam goes at once to those under a millisecond away), and a bit that
     // changes while the program reads on is taken for one its loop ignores:
     // a wait for the vertical retrace then sleeps to it in one step.
     // `watched`: the bits a wait is known to be for (the port library's

@@ -388,10 +388,10 @@ TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
 }
 
 // Waiting out the vertical retrace (about 64 us in mode 13h) from its start:
-// a host with a precise clock reads up to its end as the wall clock reaches
-// it; one whose clock is coarse (a browser's) takes the beam there at once,
-// in a few reads.
-TEST(RealClock, ACoarseHostGoesToANearEdgeInsteadOfReadingUpToIt) {
+// a host with a precise clock sleeps to its end rather than reading the wall
+// clock up to it; one whose clock is coarse (a browser's) takes the beam there
+// at once, in a few reads. Either way the wait ends at the edge.
+TEST(RealClock, ANearEdgeIsSleptToOrGoneToAtOnce) {
     for (const bool precise : {true, false}) {
         RealClockRig rig(precise);
         auto& [adapter, waits, clock] = rig;
@@ -405,13 +405,38 @@ TEST(RealClock, ACoarseHostGoesToANearEdgeInsteadOfReadingUpToIt) {
         while (clock.read_input_status_1() & vga::status_vertical_retrace) {
             ++reads;
         }
-        if (precise) {
-            EXPECT_GT(reads, 10) << "read up to the retrace's end";
-        } else {
-            EXPECT_LE(reads, 3) << "the beam went to the retrace's end";
-        }
+        // Read up to, the end would take the 0.9 ms of reads; a machine too
+        // busy to give the thread a turn within them may find the edge passed
+        // without a sleep.
+        EXPECT_LE(reads, 3) << "precise " << precise;
+        EXPECT_LE(waits.precise_sleeps + waits.event_waits, precise ? 1 : 0)
+            << "precise " << precise;
         EXPECT_FALSE(adapter.in_vertical_retrace());
     }
+}
+
+// A horizontal blank (a few microseconds in mode 13h, display inactive while
+// the picture is drawn) is read up to: a sleep that short costs what the
+// reads do, and may wake later than the edge.
+TEST(RealClock, AnEdgeUnder50MicrosecondsAwayIsReadUpTo) {
+    RealClockRig rig(true);
+    auto& [adapter, waits, clock] = rig;
+    // From the end of a retrace, a hundred edges of bit 0 on: in the picture,
+    // at the start of a horizontal blank.
+    adapter.advance_to(adapter.next_retrace_start_ps());
+    adapter.advance_to(*adapter.next_status_edge_ps(vga::status_vertical_retrace));
+    for (int i = 0; i < 100 || !(adapter.input_status_1_bits() & vga::status_display_inactive);
+         ++i) {
+        adapter.advance_to(*adapter.next_status_edge_ps(vga::status_display_inactive));
+    }
+    const std::int64_t blank_end = *adapter.next_status_edge_ps(vga::status_display_inactive);
+    ASSERT_LT(blank_end - adapter.now_ps(), 50'000'000) << "a horizontal blank, under 50 us";
+    // The wall clock where the beam is.
+    clock.hold_for(-std::chrono::nanoseconds(adapter.now_ps() / 1000));
+    while (clock.read_input_status_1() & vga::status_display_inactive) {
+    }
+    EXPECT_EQ(waits.precise_sleeps + waits.event_waits, 0) << "read up to, not slept to";
+    EXPECT_GE(adapter.now_ps(), blank_end);
 }
 
 TEST(RealClock, StoresMoveTheBeamToTheWallClockOncePerStretchOfBusTime) {

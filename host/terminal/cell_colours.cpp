@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/terminal/escape_digits.hpp"
 #include "host/terminal/half_cells.hpp"
 
 namespace host {
@@ -116,30 +117,33 @@ std::uint32_t colour_key(TerminalColours depth, vga::Rgb c) {
     return 0;
 }
 
-void append_sgr(std::string* out, TerminalColours depth, bool foreground, std::uint32_t key) {
+char* put_sgr(char* p, TerminalColours depth, bool foreground, std::uint32_t key) {
     switch (depth) {
         case TerminalColours::automatic:
         case TerminalColours::truecolor:
-            *out += foreground ? "38;2;" : "48;2;";
-            *out += std::to_string(key >> 16 & 0xFF);
-            *out += ';';
-            *out += std::to_string(key >> 8 & 0xFF);
-            *out += ';';
-            *out += std::to_string(key & 0xFF);
-            return;
+            p = foreground ? put_text(p, "38;2;") : put_text(p, "48;2;");
+            p = put_decimal(p, key >> 16 & 0xFF);
+            *p++ = ';';
+            p = put_decimal(p, key >> 8 & 0xFF);
+            *p++ = ';';
+            return put_decimal(p, key & 0xFF);
         case TerminalColours::indexed_256:
-            *out += foreground ? "38;5;" : "48;5;";
-            *out += std::to_string(key);
-            return;
+            p = foreground ? put_text(p, "38;5;") : put_text(p, "48;5;");
+            return put_decimal(p, key);
         case TerminalColours::indexed_16:
         case TerminalColours::indexed_8:
             // The bright eight through the aixterm codes (90-97, 100-107),
             // which the Linux console and every xterm descendant take.
-            *out += std::to_string((foreground ? 30 : 40) + (key < 8 ? key : 60 + key - 8));
-            return;
+            return put_decimal(p, (foreground ? 30 : 40) + (key < 8 ? key : 60 + key - 8));
         case TerminalColours::none:
-            return;
+            return p;
     }
+    return p;
+}
+
+void append_sgr(std::string* out, TerminalColours depth, bool foreground, std::uint32_t key) {
+    char codes[max_sgr_bytes + 3];
+    out->append(codes, put_sgr(codes, depth, foreground, key));
 }
 
 }  // namespace host

@@ -27,5 +27,9 @@ vga::Rgb standard_colour(int index);
 // Appends the SGR parameters (no CSI, no final 'm') that set the foreground
 // or background to key at this depth, e.g. "38;5;208" or "97".
 void append_sgr(std::string* out, TerminalColours depth, bool foreground, std::uint32_t key);
+// The same written at p, which has room for max_sgr_bytes and three more; returns the byte
+// after the last written.
+char* put_sgr(char* p, TerminalColours depth, bool foreground, std::uint32_t key);
+inline constexpr int max_sgr_bytes = 16;  // "38;2;255;255;255"
 
 }  // namespace host

@@ -2,9 +2,11 @@
 #include "host/terminal/cell_screen.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "host/terminal/cell_colours.hpp"
+#include "host/terminal/escape_digits.hpp"
 
 namespace host {
 namespace {
@@ -29,6 +31,10 @@ std::uint32_t bg_of(std::uint64_t c) {
 }
 
 constexpr std::string_view glyph_text[] = {" ", "\u2580", "\u2584", "\u2588"};
+
+// The most one cell can take: a cursor move (CSI row ; col H, five digits each), both colours
+// (CSI 38;2;r;g;b ; 48;2;r;g;b m) and a glyph of three bytes, with room to spare.
+constexpr std::size_t max_cell_bytes = 2 + 5 + 1 + 5 + 1 + 2 + 2 * max_sgr_bytes + 1 + 1 + 3 + 8;
 
 std::uint32_t key_at(TerminalColours depth, const std::uint8_t* p) {
     return colour_key(depth, {p[0], p[1], p[2]});
@@ -61,6 +67,13 @@ void CellScreen::update(const std::vector<std::uint8_t>& half_cells, std::string
     // or the terminal itself may have changed them).
     int cursor_row = -1, cursor_col = -1;
     std::uint64_t pen_fg = unknown, pen_bg = unknown;
+    // Every code is written straight into one buffer as large as the worst case, appended to
+    // out once at the end.
+    const std::size_t worst = static_cast<std::size_t>(w) * h * max_cell_bytes;
+    if (codes_.size() < worst) {
+        codes_.resize(worst);
+    }
+    char* p = codes_.data();
     for (int row = 0; row < h; ++row) {
         const std::uint8_t* top = half_cells.data() + static_cast<std::size_t>(row) * 2 * w * 4;
         const std::uint8_t* bottom = top + static_cast<std::size_t>(w) * 4;
@@ -78,10 +91,15 @@ void CellScreen::update(const std::vector<std::uint8_t>& half_cells, std::string
 
             const int screen_row = placed_.y + row, screen_col = placed_.x + col;
             if (cursor_row == screen_row && cursor_col >= 0 && cursor_col < screen_col) {
-                *out += "\x1b[" + std::to_string(screen_col - cursor_col) + "C";
+                p = put_text(p, "\x1b[");
+                p = put_decimal(p, static_cast<std::uint32_t>(screen_col - cursor_col));
+                *p++ = 'C';
             } else if (cursor_row != screen_row || cursor_col != screen_col) {
-                *out += "\x1b[" + std::to_string(screen_row + 1) + ";" +
-                        std::to_string(screen_col + 1) + "H";
+                p = put_text(p, "\x1b[");
+                p = put_decimal(p, static_cast<std::uint32_t>(screen_row + 1));
+                *p++ = ';';
+                p = put_decimal(p, static_cast<std::uint32_t>(screen_col + 1));
+                *p++ = 'H';
             }
             // The same look can be drawn two ways: the one that keeps more of
             // the pen's colours costs fewer bytes.
@@ -99,27 +117,30 @@ void CellScreen::update(const std::vector<std::uint8_t>& half_cells, std::string
                 const bool set_fg = pen_fg != fg_of(want) && glyph_of(want) != blank;
                 const bool set_bg = pen_bg != bg_of(want) && glyph_of(want) != full;
                 if (set_fg || set_bg) {
-                    *out += "\x1b[";
+                    p = put_text(p, "\x1b[");
                     if (set_fg) {
-                        append_sgr(out, depth_, true, fg_of(want));
+                        p = put_sgr(p, depth_, true, fg_of(want));
                         pen_fg = fg_of(want);
                     }
                     if (set_bg) {
                         if (set_fg) {
-                            *out += ';';
+                            *p++ = ';';
                         }
-                        append_sgr(out, depth_, false, bg_of(want));
+                        p = put_sgr(p, depth_, false, bg_of(want));
                         pen_bg = bg_of(want);
                     }
-                    *out += 'm';
+                    *p++ = 'm';
                 }
             }
-            out->append(glyph_text[glyph_of(want)]);
+            const std::string_view glyph = glyph_text[glyph_of(want)];
+            std::memcpy(p, glyph.data(), glyph.size());
+            p += glyph.size();
             cursor_row = screen_row;
             // After the last column the cursor waits to wrap: place it again.
             cursor_col = screen_col + 1 < screen_cols_ ? screen_col + 1 : -1;
         }
     }
+    out->append(codes_.data(), p);
 }
 
 }  // namespace host

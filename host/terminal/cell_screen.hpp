@@ -37,6 +37,7 @@ private:
     int screen_cols_ = 0;
     std::vector<std::uint64_t> shown_;  // per cell: glyph and colours, or unknown
     int cells_written_ = 0;
+    std::vector<char> codes_;  // update()'s codes as they are made, kept between updates
 };
 
 }  // namespace host

@@ -7,53 +7,97 @@
 
 namespace host {
 
+namespace {
+
+// The source pixels [first, end) that one half cell takes along an axis: those whose top-left
+// corner falls in it, and at least one. Worked out once a picture, not once a cell.
+struct Span {
+    int first = 0;
+    int end = 0;
+};
+
+void spans_of(int src, int out, std::vector<Span>* spans) {
+    spans->resize(static_cast<std::size_t>(out));
+    for (int o = 0; o < out; ++o) {
+        const int first = static_cast<int>(std::int64_t{o} * src / out);
+        const int end = std::max(first + 1, static_cast<int>(std::int64_t{o + 1} * src / out));
+        (*spans)[static_cast<std::size_t>(o)] = {first, std::min(end, src)};
+    }
+}
+
+// A palette colour as the pooling adds it up: its channels, its luma (BT.601 weights, 0-255),
+// and the channels weighted by that luma.
+struct Pooled {
+    std::uint32_t r, g, b, luma, luma_r, luma_g, luma_b;
+};
+using PooledPalette = std::array<Pooled, 256>;
+
+void pooled_palette(const std::array<vga::Rgb, 256>& palette, PooledPalette* out) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const vga::Rgb& c = palette[i];
+        const std::uint32_t l = (299u * c.r + 587u * c.g + 114u * c.b) / 1000u;
+        (*out)[i] = {c.r, c.g, c.b, l, l * c.r, l * c.g, l * c.b};
+    }
+}
+
+}  // namespace
+
+// Sums fit 32 bits: a half cell takes a few pixels of a frame at most 720x480, each adding at
+// most 255 * 255 to a weighted channel.
 void pool_half_cells(const vga::Frame& frame, int cols, int rows, std::vector<std::uint8_t>* rgba) {
     const int out_w = cols;
     const int out_h = rows * 2;
-    rgba->assign(static_cast<std::size_t>(out_w) * out_h * 4, 0);
+    rgba->assign(static_cast<std::size_t>(std::max(out_w, 0)) * std::max(out_h, 0) * 4, 0);
     if (frame.width <= 0 || frame.height <= 0 || out_w <= 0 || out_h <= 0) {
         return;
     }
-    // Luma (BT.601 weights, 0-255) of each palette colour.
-    std::array<std::uint32_t, 256> luma{};
-    for (std::size_t i = 0; i < luma.size(); ++i) {
-        const vga::Rgb& c = frame.palette[i];
-        luma[i] = (299u * c.r + 587u * c.g + 114u * c.b) / 1000u;
+    thread_local std::vector<Span> columns, lines;
+    thread_local std::vector<PooledPalette> palettes;
+    spans_of(frame.width, out_w, &columns);
+    spans_of(frame.height, out_h, &lines);
+    // One table for the frame's palette and one for each change the DAC made part-way.
+    palettes.resize(frame.palette_changes.size() + 1);
+    pooled_palette(frame.palette, &palettes[0]);
+    for (std::size_t k = 0; k < frame.palette_changes.size(); ++k) {
+        pooled_palette(frame.palette_changes[k].palette, &palettes[k + 1]);
     }
+    auto table_of_row = [&](int y) -> const PooledPalette& {
+        std::size_t k = 0;
+        while (k < frame.palette_changes.size() && frame.palette_changes[k].first_row <= y) {
+            ++k;
+        }
+        return palettes[k];
+    };
+    std::uint8_t* out = rgba->data();
     for (int oy = 0; oy < out_h; ++oy) {
-        // Each half cell takes the pixels whose top-left corner falls in it,
-        // and at least one.
-        const int y0 = oy * frame.height / out_h;
-        const int y1 = std::max(y0 + 1, (oy + 1) * frame.height / out_h);
-        for (int ox = 0; ox < out_w; ++ox) {
-            const int x0 = ox * frame.width / out_w;
-            const int x1 = std::max(x0 + 1, (ox + 1) * frame.width / out_w);
-            std::array<std::uint64_t, 3> sum{}, weighted{};
-            std::uint64_t weight = 0, count = 0;
-            for (int y = y0; y < y1 && y < frame.height; ++y) {
+        const Span rows_taken = lines[static_cast<std::size_t>(oy)];
+        for (int ox = 0; ox < out_w; ++ox, out += 4) {
+            const Span cols_taken = columns[static_cast<std::size_t>(ox)];
+            std::uint32_t sum_r = 0, sum_g = 0, sum_b = 0;
+            std::uint32_t weighted_r = 0, weighted_g = 0, weighted_b = 0, weight = 0;
+            for (int y = rows_taken.first; y < rows_taken.end; ++y) {
                 // A frame whose DAC changed part-way: this row's colours.
-                const bool own = !frame.one_palette();
-                const std::array<vga::Rgb, 256>& palette =
-                    own ? frame.row_palette(y) : frame.palette;
-                for (int x = x0; x < x1 && x < frame.width; ++x) {
-                    const std::uint8_t index = frame.at(x, y);
-                    const vga::Rgb& c = palette[index];
-                    const std::uint32_t l =
-                        own ? (299u * c.r + 587u * c.g + 114u * c.b) / 1000u : luma[index];
-                    sum[0] += c.r;
-                    sum[1] += c.g;
-                    sum[2] += c.b;
-                    weighted[0] += std::uint64_t{l} * c.r;
-                    weighted[1] += std::uint64_t{l} * c.g;
-                    weighted[2] += std::uint64_t{l} * c.b;
-                    weight += l;
-                    ++count;
+                const PooledPalette& table = table_of_row(y);
+                const std::uint8_t* row =
+                    frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+                for (int x = cols_taken.first; x < cols_taken.end; ++x) {
+                    const Pooled& c = table[row[x]];
+                    sum_r += c.r;
+                    sum_g += c.g;
+                    sum_b += c.b;
+                    weighted_r += c.luma_r;
+                    weighted_g += c.luma_g;
+                    weighted_b += c.luma_b;
+                    weight += c.luma;
                 }
             }
-            std::uint8_t* out = rgba->data() + (static_cast<std::size_t>(oy) * out_w + ox) * 4;
+            const auto count = static_cast<std::uint32_t>((rows_taken.end - rows_taken.first) *
+                                                          (cols_taken.end - cols_taken.first));
+            const std::uint32_t sums[3] = {sum_r, sum_g, sum_b};
+            const std::uint32_t weighted[3] = {weighted_r, weighted_g, weighted_b};
             for (int ch = 0; ch < 3; ++ch) {
-                const std::uint64_t mean = count ? sum[ch] / count : 0;
-                const std::uint64_t bright = weight ? weighted[ch] / weight : mean;
+                const std::uint32_t mean = sums[ch] / count;
+                const std::uint32_t bright = weight ? weighted[ch] / weight : mean;
                 out[ch] = static_cast<std::uint8_t>((mean + bright + 1) / 2);
             }
             out[3] = 0xFF;

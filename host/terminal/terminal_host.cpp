@@ -385,22 +385,27 @@ void TerminalHost::restore(std::string_view then) {
         sequence = restore_keypad;
     }
     const std::size_t sequence_written = write_bounded(sequence);
-    std::size_t then_written = 0;
-    if (sequence_written == sequence.size()) {
-        then_written = write_bounded(then);
-    }
+    // The settings go back before the text held meanwhile is written: its newlines need the
+    // output processing (OPOST, ONLCR) that was off while the picture was up.
     if (termios_changed_.exchange(false)) {
         ::tcflush(input_fd, TCIFLUSH);  // keys typed at the picture are not for the shell
         ::tcsetattr(input_fd, TCSANOW, &saved_termios_);
+    }
+    std::size_t then_written = 0;
+    if (sequence_written == sequence.size()) {
+        then_written = write_bounded(then);
     }
     if (sigwinch_installed_.exchange(false)) {
         ::sigaction(SIGWINCH, &saved_sigwinch_, nullptr);
     }
     // A terminal not reading now may read again once we are gone: what it
     // has not taken is left to a child to write then.
+    // A terminal that took it all may still have no room for the process's last
+    // lines: bytes written without output processing are taken past the room that
+    // a write with it waits for. The child relays those lines too.
     sequence.remove_prefix(sequence_written);
     then.remove_prefix(then_written);
-    if (!sequence.empty() || !then.empty()) {
+    if (!sequence.empty() || !then.empty() || !terminal_has_room(out_fd_)) {
         write_when_read(out_fd_, sequence.data(), sequence.size(), then.data(), then.size(),
                         restore_child_give_up_s);
     }
@@ -487,6 +492,16 @@ bool TerminalHost::begin_graphics(std::string* why) {
     sigwinch_installed_.store(::sigaction(SIGWINCH, &action, &saved_sigwinch_) == 0);
 
     std::fflush(stdout);  // whatever the platform printed goes to the main screen
+    // The picture's bytes go to the terminal as they are: with output processing (OPOST) on,
+    // the kernel's terminal layer looks at every byte of every picture for a newline to turn
+    // into CR LF, most of the cost of writing a large picture. Nothing written while the
+    // picture is up has a bare newline (cursor moves and escape codes place everything);
+    // restore() and suspend_from_signal() give the terminal its own settings back, OPOST
+    // included, before any text with newlines is written.
+    raw_termios_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (termios_changed_.load()) {
+        ::tcsetattr(input_fd, TCSANOW, &raw_termios_);
+    }
     // The worker takes the terminal to the picture's screen with its first
     // picture: this thread writes nothing here.
     picture_ = std::make_unique<TerminalPicture>(out_fd_, style_, std::string(enter_picture));

@@ -56,6 +56,11 @@ bool same_terminal(int fd, int out_fd) {
 
 }  // namespace
 
+bool terminal_has_room(int fd) {
+    pollfd room{fd, POLLOUT, 0};
+    return ::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0;
+}
+
 int open_terminal_output() {
     return ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
@@ -95,7 +100,7 @@ std::size_t write_within(int fd, const char* data, std::size_t size, int timeout
 
 void write_when_read(int fd, const char* first, std::size_t first_size, const char* then,
                      std::size_t then_size, unsigned give_up_s) {
-    if (fd < 0 || first_size + then_size == 0) {
+    if (fd < 0) {
         return;
     }
     pollfd state{fd, POLLOUT, 0};

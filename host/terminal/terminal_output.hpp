@@ -22,6 +22,10 @@ int open_terminal_output();
 std::size_t write_within(int fd, const char* data, std::size_t size, int timeout_ms,
                          const std::atomic<bool>* cancel = nullptr);
 
+// Whether the terminal would take a byte now without waiting (poll says so: the
+// terminal layer's room, which writes through output processing wait for).
+bool terminal_has_room(int fd);
+
 // What could not be written now is left to a child process of our own,
 // which writes it when the terminal reads again (or gives up after
 // give_up_s seconds, or when the terminal hangs up) while this process ends.
@@ -29,7 +33,8 @@ std::size_t write_within(int fd, const char* data, std::size_t size, int timeout
 // a pipe to that child, so the process's last lines follow in order and
 // writing them never waits for the terminal. Called with the terminal's
 // settings already restored, once.
-// Two pieces, written one after the other (the restore, then held text).
+// Two pieces, written one after the other (the restore, then held text); both
+// may be empty, for a terminal that took them but has no room for more.
 void write_when_read(int fd, const char* first, std::size_t first_size, const char* then,
                      std::size_t then_size, unsigned give_up_s);
 

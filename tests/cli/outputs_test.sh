@@ -21,6 +21,48 @@ check_label=$name
 check_stderr=$work/err
 no_partials() { ! find "$work" -name '*.partial' | grep -q .; }
 
+# Readiness marks, in place of fixed sleeps: the run's own signs, polled every
+# 50 ms for ten seconds at most (a sanitizer build on a busy machine).
+# - started OUT: the program's first text is in OUT; it prints it once its
+#   signal handlers are in place and its outputs are open.
+# - showing OPTION DIR PID OUT: started, and graphics frames have reached the
+#   output: the run has slept through 30 waits (each retrace waited for in
+#   real time is one; its thread's voluntary context switches), and the
+#   output's own file holds a frame where it has one before the end (a GIF's
+#   or a trace's temporary file is not empty, the frames folder has its tenth
+#   frame; a screenshot is written only at the end).
+wait_for_mark() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+started() { [[ -s $1 ]]; }
+# - holding OPTION DIR OUT: started, and the output's temporary file (or the
+#   frames folder) is made: a recording and a trace make theirs with the first
+#   frame.
+holding() {
+    started "$3" || return 1
+    case $1 in
+        --record) [[ -e $2/.out.gif.partial ]] ;;
+        --trace-io) [[ -e $2/.io.txt.partial ]] ;;
+        --screenshot) [[ -e $2/.shot.png.partial ]] ;;
+        --frames-dir) [[ -d $2/frames ]] ;;
+    esac
+}
+sleeps_of() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+showing() {
+    started "$4" && (($(sleeps_of "$3" || echo 0) >= 30)) || return 1
+    case $1 in
+        --record) [[ -s $2/.out.gif.partial ]] ;;
+        --trace-io) [[ -s $2/.io.txt.partial ]] ;;
+        --frames-dir) [[ -e $2/frames/000010.png ]] ;;
+        *) true ;;
+    esac
+}
+
 # option and the path it writes, for each output
 declare -A path=([--record]=out.gif [--frames-dir]=frames [--screenshot]=shot.png [--trace-io]=io.txt)
 
@@ -43,9 +85,9 @@ for sig in INT TERM HUP QUIT USR1 ALRM; do
         dir=$work/$sig$opt
         mkdir -p "$dir"
         "$program" --display none --clock real --keys x --frames 100000 "$opt" "$dir/${path[$opt]}" \
-            </dev/null >/dev/null 2>"$work/err" &
+            </dev/null >"$work/out" 2>"$work/err" &
         pid=$!
-        sleep 1.5
+        wait_for_mark showing "$opt" "$dir" "$pid" "$work/out"
         kill -"$sig" "$pid"
         wait "$pid"
         status=$?
@@ -55,13 +97,16 @@ for sig in INT TERM HUP QUIT USR1 ALRM; do
     done
 done
 
-# A closed pipe on standard output (the trace written there): SIGPIPE.
+# A closed pipe on standard output (the trace written there): SIGPIPE. The
+# reader goes once the trace has shown 60 reads of input status 1, some
+# fifteen frames' retrace waits, whatever the program writes between them
+# (awk: a grep -m whose output is /dev/null copies on without counting).
 for opt in --record --frames-dir --screenshot; do
     dir=$work/PIPE$opt
     mkdir -p "$dir"
     ("$program" --display none --clock real --keys x --frames 100000 --trace-io - \
         "$opt" "$dir/${path[$opt]}" </dev/null 2>"$work/err"
-     echo $? >"$work/status") | head -c 200000 >/dev/null
+     echo $? >"$work/status") | awk '/^in8 3da / && ++reads == 60 { exit }'
     status=$(cat "$work/status")
     check "SIGPIPE with $opt exits 141 (got $status)" test "$status" = 141
     check "SIGPIPE with $opt keeps a complete output" complete "$opt" "$dir"
@@ -260,9 +305,9 @@ for opt in --record --screenshot --trace-io; do
     mkdir -p "$dir"
     echo mine >"$dir/victim"
     "$program" --display none --clock real --keys x --frames 100000 "$opt" "$dir/${path[$opt]}" \
-        </dev/null >/dev/null 2>"$work/err" &
+        </dev/null >"$work/out" 2>"$work/err" &
     pid=$!
-    sleep 1
+    wait_for_mark holding "$opt" "$dir" "$work/out"
     ln -s victim "$dir/${path[$opt]}"
     kill -INT "$pid"
     wait "$pid"
@@ -308,9 +353,9 @@ check "--trace-io -: the program's own text goes to standard error" \
 dir=$work/banner-INT
 mkdir -p "$dir"
 "$program" --display none --keys '+1099511627776' --frames-dir "$dir/frames" --trace-io "$dir/io.txt" \
-    </dev/null >/dev/null 2>"$work/err" &
+    </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
-sleep 1.5
+wait_for_mark bash -c "[[ -s '$work/out' && -e '$dir/frames/000001.png' ]]"
 kill -INT "$pid"
 wait "$pid"
 status=$?
@@ -356,9 +401,9 @@ for opt in --record --frames-dir --screenshot --trace-io; do
     dir=$work/shared$opt
     mkdir -p "$dir"
     "$program" --display none --clock real --keys x --frames 100000 "$opt" "$dir/${path[$opt]}" \
-        </dev/null >/dev/null 2>/dev/null &
+        </dev/null >"$work/out" 2>/dev/null &
     first=$!
-    sleep 1
+    wait_for_mark holding "$opt" "$dir" "$work/out"
     "$program" --display none --keys 'x +5' "$opt" "$dir/${path[$opt]}" </dev/null >/dev/null 2>"$work/err"
     status=$?
     check "a second run with the same $opt is refused (got $status)" test "$status" = 1

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/terminal/escape_digits.hpp"
+
 namespace host {
 namespace {
 
@@ -75,4 +77,15 @@ TEST(CellColours, SgrCodesPerDepth) {
 }
 
 }  // namespace
+// Numbers of escape codes from the digit table and past it: every length the
+// table holds, its edges, and the cursor positions of a large terminal.
+TEST(EscapeDigits, DecimalNumbersAsText) {
+    for (const std::uint32_t v :
+         {0u, 7u, 9u, 10u, 99u, 100u, 255u, 999u, 1000u, 1001u, 65535u, 4294967295u}) {
+        char text[16];
+        const char* end = put_decimal(text, v);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), std::to_string(v));
+    }
+}
+
 }  // namespace host

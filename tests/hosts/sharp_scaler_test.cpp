@@ -45,6 +45,20 @@ TEST(SharpScaler, WholeMultiplesAreBlocksOfTheSourceColour) {
     }
 }
 
+TEST(SharpScaler, EveryWholeFactorIsBlocksOfTheSourceColour) {
+    // Each factor the block stores have a path of their own for, and one they do not (7).
+    const std::vector<std::uint8_t> src = {9, 200, 31, 4, 77, 128, 255, 0, 63, 90};  // 5x2
+    for (const int k : {1, 2, 3, 4, 5, 6, 7}) {
+        const Scaled s = scale(src, 5, 2, 5 * k, 2 * k);
+        for (int y = 0; y < 2 * k; ++y) {
+            for (int x = 0; x < 5 * k; ++x) {
+                ASSERT_EQ(s.at(x, y), src[(y / k) * 5 + x / k] * 0x010101u)
+                    << "factor " << k << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(SharpScaler, OnlyTheSeamRowsAreBlendedByCoverage) {
     // One column of five source rows shown 24 rows tall (4.8 each): source row
     // i covers window rows [4.8i, 4.8(i+1)), so window row 4 holds 0.8 of row 0
@@ -135,6 +149,27 @@ TEST(BlendPixels, MixesEveryByteByWeight) {
     EXPECT_EQ(blend_pixels(0xFF00FF00u, 0x00FF00FFu, 0), 0x00FF00FFu);
     EXPECT_EQ(blend_pixels(0xFF00FF00u, 0x00FF00FFu, 128), 0x7F7F7F7Fu);
     EXPECT_EQ(blend_pixels(0x00C80000u, 0x00000000u, 64), 0x00320000u);
+}
+
+TEST(BlendPixels, RowsBlendAsEachPixelDoes) {
+    // Four pixels at a time and the rest one by one: 13 pixels of every byte value at every
+    // weight a seam can have.
+    std::vector<std::uint32_t> a(13), b(13), out(13);
+    std::uint32_t seed = 7;
+    for (std::uint32_t weight = 1; weight < 256; ++weight) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            a[i] = seed;
+            seed = seed * 1664525u + 1013904223u;
+            b[i] = i == 0 ? 0xFFFFFFFFu : seed;
+        }
+        a[1] = 0xFFFFFFFFu;
+        blend_rows(a.data(), b.data(), weight, out.data(), 13);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(out[i], blend_pixels(a[i], b[i], weight))
+                << "weight " << weight << " at " << i;
+        }
+    }
 }
 
 }  // namespace

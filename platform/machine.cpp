@@ -90,12 +90,18 @@ void Machine::record(const PortCall& call) {
 
 std::uint8_t Machine::read_port(std::uint16_t port, std::uint8_t watched) {
     check_stop();
+    std::uint8_t value = 0;
     if (port == vga::port::input_status_1) {
-        return clock_.read_input_status_1(watched);
+        value = clock_.read_input_status_1(watched);
+    } else {
+        clock_.other_access();
+        clock_.charge(port_access_ps);
+        value = adapter_.in8(port);
     }
-    clock_.other_access();
-    clock_.charge(port_access_ps);
-    return adapter_.in8(port);
+    if (inspecting_) [[unlikely]] {
+        note_in(port, value);
+    }
+    return value;
 }
 
 std::uint8_t Machine::port_in8(std::uint16_t port) {

@@ -32,6 +32,7 @@ vga::FrameLog& Machine::frame_log() {
 // a fill or a copy is charged as one stretch of bus time.
 void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_line) {
     vga::FrameLog& log = frame_log();
+    log.other_access();  // work between two status reads: no longer one wait
     const int last_line = adapter_.beam_line();
     if (last_line <= first_line) {
         log.store(last_line, offset, count);

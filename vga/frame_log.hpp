@@ -20,8 +20,8 @@ struct PortWrite {
     bool operator==(const PortWrite&) const = default;
 };
 
-// Reads of one port in a row with no other port access between them: a wait
-// loop on input status 1 (3DAh) is one of these, from the line of its first
+// Reads of one port in a row with no other port access or video store between
+// them: a wait loop on input status 1 (3DAh) is one of these, from the line of its first
 // read to the line of the read that saw the bit change.
 struct PortReadSpan {
     int first_line = 0;
@@ -95,7 +95,7 @@ struct FrameLog {
         reads.push_back({line, line, port, value, value, 1});
         read_span_open = true;
     }
-    // Any other port access ends a span of reads.
+    // Any other port access, or a video store, ends a span of reads.
     void other_access() { read_span_open = false; }
     bool any_store() const { return lowest_store <= highest_store; }
     std::uint64_t store_count() const {

@@ -31,7 +31,7 @@ TEST(InspectFrames, OutlinesFollowTheStartAddressAndTheDrawnPage) {
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(frames.size(), 14u);
     const host::InspectorLayout layout =
-        host::inspector_layout(host::inspector_width, host::inspector_height);
+        host::inspector_layout(host::inspector_width, host::inspector_height, 320, 820);
     const SDL_Rect m = layout.memory;
     int page_rows = 0;  // the outline's height: one page of the memory view
     int top_of_page_0 = -1;

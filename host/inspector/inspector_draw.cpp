@@ -27,7 +27,10 @@ void begin_panel(const SDL_Rect& r, const char* id, const char* title, bool scro
     ImGui::SetCursorPos(ImVec2(static_cast<float>(r.x), static_cast<float>(r.y)));
     ImGui::BeginChild(id, ImVec2(static_cast<float>(r.w), static_cast<float>(r.h)), true,
                       scroll ? ImGuiWindowFlags_HorizontalScrollbar : 0);
-    ImGui::PushTextWrapPos(0.0f);  // wrap at the panel's edge
+    // Wrap at the panel's visible edge: a panel that scrolls sideways is as
+    // wide as its image, and text wrapped there would run out of sight.
+    ImGui::PushTextWrapPos(static_cast<float>(r.w) - ImGui::GetStyle().WindowPadding.x -
+                           ImGui::GetStyle().ScrollbarSize);
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.75f, 1.0f, 1.0f));
     ImGui::TextWrapped("%s", title);
     ImGui::PopStyleColor();

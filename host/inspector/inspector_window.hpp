@@ -31,6 +31,22 @@ std::mutex& imgui_mutex();
 // user's hovering and buttons): live enough to read, cheap to keep open.
 inline constexpr std::chrono::milliseconds inspector_frame_interval{250};
 
+// Where the inspector opens, and where the picture goes to make room: the
+// picture at the desktop's top left, the inspector the rest of the width and
+// the whole height. Client areas; the borders are a window manager's frame.
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+struct InspectorPlacement {
+    int picture_x = 0, picture_y = 0, picture_w = 0, picture_h = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+// The inspector's panels need this width; a picture too wide to leave it is
+// made smaller.
+inline constexpr int inspector_min_width = 900;
+InspectorPlacement place_inspector(const SDL_Rect& desktop, int picture_w, int picture_h,
+                                   const Borders& borders);
+
 class InspectorWindow {
 public:
     InspectorWindow();
@@ -60,6 +76,11 @@ public:
     void draw(Events* out);
 
 private:
+    void fit();
+
+    SDL_Window* picture_ = nullptr;
+    SDL_Rect desktop_{};
+    bool fitted_ = false;  // placed with the window manager's frames counted
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     ImGuiContext* context_ = nullptr;

@@ -176,11 +176,12 @@ void InspectorView::latches(const Inspection& in) {
     ImGui::TextWrapped("A write meets them so: %s", l.meets.c_str());
 }
 
-Events InspectorView::time_panel(const Inspection& in) {
+Events InspectorView::time_panel(const Inspection& in, const SDL_Rect& r) {
     Events request;
-    ImGui::Spacing();
-    ImGui::TextColored(ImVec4(0.6f, 0.75f, 1.0f, 1.0f), "Time: %s, 1/%d speed",
-                       in.time.paused ? "paused" : "running", in.time.slow_factor);
+    char title[128];
+    std::snprintf(title, sizeof title, "Time: %s, 1/%d speed (Pause or Alt+P, F3 a frame, F4 slower)",
+                  in.time.paused ? "paused" : "running", in.time.slow_factor);
+    begin_panel(r, "##time", title);
     if (ImGui::Button(in.time.paused ? "Resume" : "Pause")) {
         request.toggle_pause = true;
     }
@@ -196,6 +197,7 @@ Events InspectorView::time_panel(const Inspection& in) {
             request.slow_factor = factor;
         }
     }
+    end_panel();
     return request;
 }
 

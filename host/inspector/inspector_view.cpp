@@ -18,6 +18,7 @@ namespace {
 constexpr int panel_pad = 8 + 8 + 14;  // a panel's padding on both sides and its scroll bar
 constexpr int title_h = 24;            // a panel's title line and its padding
 constexpr int beam_h = 176;
+constexpr int time_h = 52;
 constexpr int scanned_w = 352;  // 320 pixels 1:1, and the row marks beside them
 // The memory view is shown down to this many rows at once, so that at
 // 1280x1024 both of warpfield's pages (480 rows) stand above the strip.
@@ -48,7 +49,8 @@ InspectorLayout inspector_layout(int width, int height, int memory_width, int me
         l.scanned = {rest_x, 0, width - rest_x, top_h};
     }
     l.beam = {0, top_h, width, beam_h};
-    const int y3 = top_h + beam_h;
+    l.time = {0, top_h + beam_h, width, time_h};
+    const int y3 = top_h + beam_h + time_h;
     const int below_h = std::max(height - y3, 420);
     const int registers_w = width * 62 / 100;
     l.registers = {0, y3, registers_w, below_h};
@@ -171,11 +173,11 @@ Events InspectorView::draw(const Inspection& in) {
     scanned_panel(in, layout.scanned);
     beam_panel(in, layout.beam);
     registers_panel(in, layout.registers);
-    begin_panel(layout.palette, "##palette", "Palette, latches, timing, keys and time");
+    begin_panel(layout.palette, "##palette", "Palette, latches, timing and keys");
     palette_panel(in, layout.palette);
     latches(in);
-    const Events request = time_panel(in);
     end_panel();
+    const Events request = time_panel(in, layout.time);
     // The canvas's full height, so that the window scrolls to its end.
     ImGui::SetCursorPos(ImVec2(0, static_cast<float>(layout.height - 1)));
     ImGui::Dummy(ImVec2(1, 1));

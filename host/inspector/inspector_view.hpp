@@ -32,8 +32,9 @@ struct InspectorLayout {
     SDL_Rect planes;     // "Planes"
     SDL_Rect scanned;    // "Scanned out": the frame with its row palettes, and the legend
     SDL_Rect beam;       // the beam strip
+    SDL_Rect time;       // the time controls, under the strip
     SDL_Rect registers;  // the registers by block
-    SDL_Rect palette;    // the palette, the latches, timing, keys and the time controls
+    SDL_Rect palette;    // the palette, the latches, timing and keys
     int scale = 1;       // the memory view's and the planes' whole factor
     int height = 0;      // the canvas, at least the height asked
 };
@@ -93,9 +94,10 @@ private:
     void registers_panel(const Inspection& in, const SDL_Rect& r);
     void palette_panel(const Inspection& in, const SDL_Rect& r);
     void latches(const Inspection& in);
-    // The time controls. Panels that work the machine's time (watchpoints,
-    // the look-back) are drawn beside them here, one call each.
-    Events time_panel(const Inspection& in);
+    // The time controls: pause, step, slow motion. The controls that work
+    // the machine's time further (a watch panel, the look-back's history
+    // control) belong in this panel, one call each after the buttons.
+    Events time_panel(const Inspection& in, const SDL_Rect& r);
 
     // What the pointer is over, kept from one frame to the next so that a
     // panel drawn before the hovered one can mark the same byte.

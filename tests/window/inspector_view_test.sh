@@ -118,10 +118,10 @@ run_on() {  # run_on WxH [wm]
     # at the least) and its title; the strip's panel is 176 high below it
     # (host/inspector/inspector_view.cpp).
     local rows=$((ih / 2 - 24 > 500 ? ih / 2 - 24 : 500))
-    local top=$((rows + 42))
+    local top=$((rows + 42))  # then the strip (176) and the time controls (52)
     check "$where: hovering video memory shows a tooltip" hover_shows_tooltip $((ix + 100)) $((iy + 200))
     check "$where: hovering the beam strip shows a tooltip" hover_shows_tooltip $((ix + iw / 2)) $((iy + top + 50))
-    check "$where: hovering a register shows a tooltip" hover_shows_tooltip $((ix + 40)) $((iy + top + 176 + 50))
+    check "$where: hovering a register shows a tooltip" hover_shows_tooltip $((ix + 40)) $((iy + top + 176 + 52 + 50))
     xdotool key --window "$window" Escape
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && kill -9 "$pid"

@@ -11,10 +11,10 @@ namespace host {
 struct InspectorPoint {
     enum class Kind { none, pixel, plane, scanned, reg, colour, line };
     Kind kind = Kind::none;
-    int x = 0;          // pixel, plane and scanned: the column; colour and line: the number
-    int y = 0;          // pixel, plane and scanned: the row
-    int plane = 0;      // plane: which
-    std::string name;   // reg: "CR0D", "SR02", "GR05", "AR10", "Misc", "3C8h"
+    int x = 0;         // pixel, plane and scanned: the column; colour and line: the number
+    int y = 0;         // pixel, plane and scanned: the row
+    int plane = 0;     // plane: which
+    std::string name;  // reg: "CR0D", "SR02", "GR05", "AR10", "Misc", "3C8h"
     bool operator==(const InspectorPoint&) const = default;
 };
 

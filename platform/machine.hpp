@@ -54,9 +54,9 @@ struct MachineConfig {
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // Escape after this many displayed frames
     OutputPaths outputs;
-    int output_scale = 0;        // the outputs' and the screenshot key's pictures: 0 raw
-    std::string screenshot_dir;  // the screenshot key's folder; empty: the current one
-    bool stats = false;          // --stats: one line of frame statistics at exit
+    int output_scale = 0;                // the outputs' and the screenshot key's pictures: 0 raw
+    std::string screenshot_dir;          // the screenshot key's folder; empty: the current one
+    bool stats = false;                  // --stats: one line of frame statistics at exit
     host::InspectorPoint inspect_point;  // --inspect-point: where the inspector pictures hover
     std::string program_name = "program";
     bool exit_throws = false;  // tests: end_run throws RunEnded

@@ -59,10 +59,10 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
                             IM_COL32(90, 200, 90, 255));
     }
     for (const vga::PortReadSpan& s : log.reads) {
-        draw->AddRectFilled(ImVec2(x_of(s.first_line), at.y + 11),
-                            ImVec2(std::max(x_of(s.last_line + 1), x_of(s.first_line) + 2),
-                                   at.y + 16),
-                            read_colour);
+        draw->AddRectFilled(
+            ImVec2(x_of(s.first_line), at.y + 11),
+            ImVec2(std::max(x_of(s.last_line + 1), x_of(s.first_line) + 2), at.y + 16),
+            read_colour);
     }
     for (const vga::PortWrite& w : log.writes) {
         const bool start = w.port == 0x3D5 && (w.index == 0x0C || w.index == 0x0D);
@@ -78,8 +78,8 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
     if (ImGui::IsItemHovered()) {
         const int line =
             std::clamp(static_cast<int>((ImGui::GetMousePos().x - at.x) / lx), 0, total - 1);
-        draw->AddRect(ImVec2(x_of(line) - 1, at.y - 1), ImVec2(x_of(line + 1) + 1, at.y + strip_h + 1),
-                      hover_outline);
+        draw->AddRect(ImVec2(x_of(line) - 1, at.y - 1),
+                      ImVec2(x_of(line + 1) + 1, at.y + strip_h + 1), hover_outline);
         const std::uint32_t stores = static_cast<std::size_t>(line) < log.stores.size()
                                          ? log.stores[static_cast<std::size_t>(line)]
                                          : 0;
@@ -87,8 +87,8 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
                             : line >= t.retrace_start_line && line < t.retrace_end_line
                                 ? "vertical retrace"
                                 : "blank";
-        std::string text = "line " + std::to_string(line) + " (" + where + "): " +
-                           std::to_string(stores) + " video stores";
+        std::string text = "line " + std::to_string(line) + " (" + where +
+                           "): " + std::to_string(stores) + " video stores";
         int listed = 0;
         for (const vga::PortWrite& w : log.writes) {
             if (std::abs(w.line - line) <= 1 && listed < 24) {
@@ -108,11 +108,12 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
     for (const vga::PortReadSpan& s : log.reads) {
         reads += s.count;
     }
-    ImGui::TextWrapped("%zu port writes, %llu port reads in %zu spans, %llu video stores; lines "
-                       "0-%d shown, retrace %d-%d of %d",
-                       log.writes.size(), static_cast<unsigned long long>(reads), log.reads.size(),
-                       static_cast<unsigned long long>(log.store_count()), t.display_lines - 1,
-                       t.retrace_start_line, t.retrace_end_line, total);
+    ImGui::TextWrapped(
+        "%zu port writes, %llu port reads in %zu spans, %llu video stores; lines "
+        "0-%d shown, retrace %d-%d of %d",
+        log.writes.size(), static_cast<unsigned long long>(reads), log.reads.size(),
+        static_cast<unsigned long long>(log.store_count()), t.display_lines - 1,
+        t.retrace_start_line, t.retrace_end_line, total);
     const std::string note = vga::start_address_note(in.adapter, log);
     if (!note.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, written_colour);

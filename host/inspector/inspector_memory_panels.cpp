@@ -66,16 +66,16 @@ void InspectorView::memory_panel(const Inspection& in, const SDL_Rect& r) {
     // the offset's width is the program's row width.
     const int row_bytes = std::max(1, area.row_bytes);
     char title[96];
-    std::snprintf(title, sizeof title, "Video memory: start %04Xh, %d bytes a row, %s",
-                  area.start, area.row_bytes, chained ? "chain-4" : "unchained");
+    std::snprintf(title, sizeof title, "Video memory: start %04Xh, %d bytes a row, %s", area.start,
+                  area.row_bytes, chained ? "chain-4" : "unchained");
     begin_panel(r, "##memory", title, true);
     vga::MemoryView view;
     vga::memory_view(a, row_bytes, &view);
     upload(&memory_, view.width, view.height, view.pixels.data(), colours_of(a.dac()));
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const int f = whole_factor(view.width, view.height, avail.x, 1e9f);
-    const int f_fit = std::min(f, whole_factor(view.width, std::min(view.height, 480), avail.x,
-                                               avail.y));
+    const int f_fit =
+        std::min(f, whole_factor(view.width, std::min(view.height, 480), avail.x, avail.y));
     const float s = static_cast<float>(f_fit);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 shown(static_cast<float>(view.width) * s, static_cast<float>(view.height) * s);
@@ -115,10 +115,11 @@ void InspectorView::memory_panel(const Inspection& in, const SDL_Rect& r) {
                 (chained ? 1 : 4) +
             (chained ? 0 : static_cast<int>(hover_.plane));
         const int y = static_cast<int>(hover_.plane_offset / static_cast<std::uint32_t>(row_bytes));
-        draw->AddRect(ImVec2(at.x + static_cast<float>(x) * s - 2, at.y + static_cast<float>(y) * s - 2),
-                      ImVec2(at.x + static_cast<float>(x + 1) * s + 2,
-                             at.y + static_cast<float>(y + 1) * s + 2),
-                      hover_outline);
+        draw->AddRect(
+            ImVec2(at.x + static_cast<float>(x) * s - 2, at.y + static_cast<float>(y) * s - 2),
+            ImVec2(at.x + static_cast<float>(x + 1) * s + 2,
+                   at.y + static_cast<float>(y + 1) * s + 2),
+            hover_outline);
     }
     if (hovered) {
         const ImVec2 m = ImGui::GetMousePos();
@@ -127,10 +128,11 @@ void InspectorView::memory_panel(const Inspection& in, const SDL_Rect& r) {
         const vga::PixelPlace p = vga::pixel_place(chained, row_bytes, x, y);
         const int value = a.planes().at(p.plane, p.plane_offset);
         hovered_now_ = {Hover::Kind::memory, p.plane, p.plane_offset, -1};
-        draw->AddRect(ImVec2(at.x + static_cast<float>(x) * s - 2, at.y + static_cast<float>(y) * s - 2),
-                      ImVec2(at.x + static_cast<float>(x + 1) * s + 2,
-                             at.y + static_cast<float>(y + 1) * s + 2),
-                      hover_outline);
+        draw->AddRect(
+            ImVec2(at.x + static_cast<float>(x) * s - 2, at.y + static_cast<float>(y) * s - 2),
+            ImVec2(at.x + static_cast<float>(x + 1) * s + 2,
+                   at.y + static_cast<float>(y + 1) * s + 2),
+            hover_outline);
         int fx = 0, fy = 0;
         char shown_at[48] = "not on show";
         if (displayed_at(area, chained, p.plane_offset, p.plane, &fx, &fy)) {
@@ -169,9 +171,8 @@ void InspectorView::planes_panel(const Inspection& in, const SDL_Rect& r) {
         }
         ImGui::BeginGroup();
         ImGui::Text("plane %u%s", p, (a.sequencer().map_mask() >> p & 1) ? " *" : "");
-        const int f =
-            std::min(memory_place_.shown ? static_cast<int>(memory_place_.sx) : 1,
-                     whole_factor(row_bytes, std::min(height, 480), box_w, avail.y));
+        const int f = std::min(memory_place_.shown ? static_cast<int>(memory_place_.sx) : 1,
+                               whole_factor(row_bytes, std::min(height, 480), box_w, avail.y));
         const float s = static_cast<float>(f);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::Image(static_cast<ImTextureID>(planes_[p].texture),
@@ -180,8 +181,10 @@ void InspectorView::planes_panel(const Inspection& in, const SDL_Rect& r) {
         ImDrawList* draw = ImGui::GetWindowDrawList();
         if (hover_.kind != Hover::Kind::none && hover_.kind != Hover::Kind::plane &&
             hover_.plane == p) {
-            const float x = static_cast<float>(hover_.plane_offset % static_cast<std::uint32_t>(row_bytes));
-            const float y = static_cast<float>(hover_.plane_offset / static_cast<std::uint32_t>(row_bytes));
+            const float x =
+                static_cast<float>(hover_.plane_offset % static_cast<std::uint32_t>(row_bytes));
+            const float y =
+                static_cast<float>(hover_.plane_offset / static_cast<std::uint32_t>(row_bytes));
             draw->AddRect(ImVec2(at.x + x * s - 2, at.y + y * s - 2),
                           ImVec2(at.x + (x + 1) * s + 2, at.y + (y + 1) * s + 2), hover_outline);
         }
@@ -192,10 +195,11 @@ void InspectorView::planes_panel(const Inspection& in, const SDL_Rect& r) {
             const auto offset = static_cast<std::uint32_t>(y * row_bytes + x) & 0xFFFF;
             const int value = a.planes().at(p, offset);
             hovered_now_ = {Hover::Kind::plane, p, offset, -1};
-            draw->AddRect(ImVec2(at.x + static_cast<float>(x) * s - 2, at.y + static_cast<float>(y) * s - 2),
-                          ImVec2(at.x + static_cast<float>(x + 1) * s + 2,
-                                 at.y + static_cast<float>(y + 1) * s + 2),
-                          hover_outline);
+            draw->AddRect(
+                ImVec2(at.x + static_cast<float>(x) * s - 2, at.y + static_cast<float>(y) * s - 2),
+                ImVec2(at.x + static_cast<float>(x + 1) * s + 2,
+                       at.y + static_cast<float>(y + 1) * s + 2),
+                hover_outline);
             ImGui::SetTooltip("plane %u offset %04Xh\nvalue %d, %s\nin the memory view at %d,%d", p,
                               offset, value, colour_text(a.dac(), value).c_str(),
                               4 * (x % row_bytes) + static_cast<int>(p), y);
@@ -247,15 +251,16 @@ void InspectorView::scanned_panel(const Inspection& in, const SDL_Rect& r) {
         const std::uint32_t from = below_split ? 0 : area.start;
         const int row = below_split ? y - area.rows : y;
         const auto plane = static_cast<unsigned>(x & 3);
-        const std::uint32_t offset =
-            (from + static_cast<std::uint32_t>(row * rb) +
-             static_cast<std::uint32_t>(chained ? (x & ~3) : x / 4)) & 0xFFFF;
+        const std::uint32_t offset = (from + static_cast<std::uint32_t>(row * rb) +
+                                      static_cast<std::uint32_t>(chained ? (x & ~3) : x / 4)) &
+                                     0xFFFF;
         hovered_now_ = {Hover::Kind::scanned, plane, offset, y};
         const vga::Rgb c = frame.row_palette(y)[frame.at(x, y)];
-        ImGui::SetTooltip("frame pixel %d,%d: colour %d\nshown as red %d green %d blue %d (of "
-                          "255) in row %d's palette\nfrom plane %u offset %04Xh%s",
-                          x, y, frame.at(x, y), c.r, c.g, c.b, y, plane, offset,
-                          frame.one_palette() ? "" : "\nclick: show this row's palette");
+        ImGui::SetTooltip(
+            "frame pixel %d,%d: colour %d\nshown as red %d green %d blue %d (of "
+            "255) in row %d's palette\nfrom plane %u offset %04Xh%s",
+            x, y, frame.at(x, y), c.r, c.g, c.b, y, plane, offset,
+            frame.one_palette() ? "" : "\nclick: show this row's palette");
     }
     // The chosen row's palette, sixteen a line.
     int row = chosen_row_;

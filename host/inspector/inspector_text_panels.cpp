@@ -73,8 +73,7 @@ void InspectorView::registers_panel(const Inspection& in, const SDL_Rect& r) {
                     ImGui::SameLine();
                     ImGui::Text("%02X", f.value);
                 } else {
-                    ImGui::TextWrapped("%-4s %02X %s", f.name.c_str(), f.value,
-                                       f.meaning.c_str());
+                    ImGui::TextWrapped("%-4s %02X %s", f.name.c_str(), f.value, f.meaning.c_str());
                 }
                 if (written) {
                     ImGui::PopStyleColor();
@@ -132,18 +131,20 @@ void InspectorView::palette_panel(const Inspection& in, const SDL_Rect&) {
         const ImVec2 p0(at.x + static_cast<float>(i % 16) * cell,
                         at.y + static_cast<float>(i / 16) * cell);
         draw->AddRect(ImVec2(p0.x - 1, p0.y - 1), ImVec2(p0.x + cell, p0.y + cell), hover_outline);
-        ImGui::SetTooltip("colour %d (%02Xh)\nDAC red %d green %d blue %d (6 bits, of 63)\nshown as "
-                          "#%02X%02X%02X",
-                          i, i, c.r, c.g, c.b, vga::widen_6_to_8(c.r), vga::widen_6_to_8(c.g),
-                          vga::widen_6_to_8(c.b));
+        ImGui::SetTooltip(
+            "colour %d (%02Xh)\nDAC red %d green %d blue %d (6 bits, of 63)\nshown as "
+            "#%02X%02X%02X",
+            i, i, c.r, c.g, c.b, vga::widen_6_to_8(c.r), vga::widen_6_to_8(c.g),
+            vga::widen_6_to_8(c.b));
     }
     ImGui::SameLine();
     ImGui::BeginGroup();
     const vga::TimingSummary t = vga::summarise_timing(in.adapter.timing());
-    ImGui::TextWrapped("%.3f MHz dot clock, %d x %d dots a frame; %d x %d shown; lines at %.3f "
-                       "kHz, frames at %.3f Hz",
-                       t.dot_clock_mhz, t.dots_per_line, t.total_lines, t.display_width,
-                       t.display_lines, t.line_khz, t.frame_hz);
+    ImGui::TextWrapped(
+        "%.3f MHz dot clock, %d x %d dots a frame; %d x %d shown; lines at %.3f "
+        "kHz, frames at %.3f Hz",
+        t.dot_clock_mhz, t.dots_per_line, t.total_lines, t.display_width, t.display_lines,
+        t.line_khz, t.frame_hz);
     ImGui::Text("frame %llu, loop frames %llu",
                 static_cast<unsigned long long>(in.displayed_frames),
                 static_cast<unsigned long long>(in.loop_frames));
@@ -179,7 +180,8 @@ void InspectorView::latches(const Inspection& in) {
 Events InspectorView::time_panel(const Inspection& in, const SDL_Rect& r) {
     Events request;
     char title[128];
-    std::snprintf(title, sizeof title, "Time: %s, 1/%d speed (Pause or Alt+P, F3 a frame, F4 slower)",
+    std::snprintf(title, sizeof title,
+                  "Time: %s, 1/%d speed (Pause or Alt+P, F3 a frame, F4 slower)",
                   in.time.paused ? "paused" : "running", in.time.slow_factor);
     begin_panel(r, "##time", title);
     if (ImGui::Button(in.time.paused ? "Resume" : "Pause")) {

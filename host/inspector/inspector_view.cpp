@@ -51,7 +51,7 @@ InspectorLayout inspector_layout(int width, int height, int memory_width, int me
     l.beam = {0, top_h, width, beam_h};
     l.time = {0, top_h + beam_h, width, time_h};
     const int y3 = top_h + beam_h + time_h;
-    const int below_h = std::max(height - y3, 420);
+    const int below_h = std::max(height - y3, 240);  // scrolls inside when short
     const int registers_w = width * 62 / 100;
     l.registers = {0, y3, registers_w, below_h};
     if (scanned_on_top) {
@@ -151,8 +151,8 @@ Events InspectorView::draw(const Inspection& in) {
     const bool chained = in.adapter.sequencer().routing() == vga::Routing::chain4;
     const int memory_w = chained ? row_bytes : 4 * row_bytes;
     const int memory_h = (0x10000 + row_bytes - 1) / row_bytes;
-    const InspectorLayout layout = inspector_layout(
-        static_cast<int>(size.x), static_cast<int>(size.y), memory_w, memory_h);
+    const InspectorLayout layout =
+        inspector_layout(static_cast<int>(size.x), static_cast<int>(size.y), memory_w, memory_h);
 
     // One window over the display, scrolling when the panels need more
     // height than it has.
@@ -160,9 +160,9 @@ Events InspectorView::draw(const Inspection& in) {
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::Begin("VGA inspector", nullptr,
-                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PopStyleVar();
     hover_ = hovered_now_;
     hovered_now_ = {};

@@ -81,8 +81,9 @@ bool InspectorWindow::open(SDL_Window* picture, bool gpu, std::string* why) {
                                  &borders.right) != 0) {
         borders = {};
     }
-    const bool full = SDL_GetWindowFlags(picture) &
-                      (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED);
+    const bool full =
+        SDL_GetWindowFlags(picture) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED);
     picture_ = picture;
     desktop_ = desktop;
     fitted_ = full;

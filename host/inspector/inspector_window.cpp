@@ -10,6 +10,7 @@
 #include "host/inspector/imgui_sdl_renderer.hpp"
 #include "host/inspector/inspection_change.hpp"
 #include "host/inspector/inspector_view.hpp"
+#include "host/inspector/own_x_window.hpp"
 
 namespace host {
 
@@ -39,6 +40,11 @@ InspectorWindow::~InspectorWindow() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
+    own_x_.reset();  // after SDL has let go of the window
+}
+
+bool InspectorWindow::closed_from_outside() {
+    return own_x_ && own_x_->closed();
 }
 
 InspectorPlacement place_inspector(const SDL_Rect& desktop, int picture_w, int picture_h,
@@ -94,8 +100,25 @@ bool InspectorWindow::open(SDL_Window* picture, bool gpu, std::string* why) {
         }
         SDL_SetWindowPosition(picture, at.picture_x, at.picture_y);
     }
-    window_ = SDL_CreateWindow("VGA inspector", at.x, at.y, at.w, at.h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_SysWMinfo picture_info;
+    SDL_VERSION(&picture_info.version);
+    if (SDL_GetWindowWMInfo(picture, &picture_info) && picture_info.subsystem == SDL_SYSWM_X11) {
+        // Under X on a connection of its own (own_x_window.hpp), SDL
+        // drawing into it and hearing its input through the picture's.
+        own_x_ = std::make_unique<OwnXWindow>();
+        if (!own_x_->open("VGA inspector", at.x, at.y, at.w, at.h, why)) {
+            return false;
+        }
+        XSelectInput(picture_info.info.x11.display, own_x_->id(),
+                     FocusChangeMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                         KeyReleaseMask | PropertyChangeMask | StructureNotifyMask |
+                         KeymapStateMask);
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(own_x_->id()));
+    } else {
+        window_ = SDL_CreateWindow("VGA inspector", at.x, at.y, at.w, at.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     if (!window_) {
         *why = std::string("cannot open the inspector's window: ") + SDL_GetError();
         return false;

@@ -22,6 +22,7 @@ namespace host {
 
 class ImGuiSdlRenderer;
 class InspectorView;
+class OwnXWindow;
 
 // Only one ImGui context may be worked at a time in a process: the window
 // thread's inspector and the program thread's inspector pictures take this.
@@ -66,6 +67,9 @@ public:
     bool owns(const SDL_Event& event) const;
     // Takes one of its events. Sets *close when its user closes it.
     void handle(const SDL_Event& event, bool* close);
+    // Whether its window was closed where SDL does not hear it: a window
+    // manager's close, or its X connection killed (xdotool windowkill).
+    bool closed_from_outside();
 
     // The newest inspection, to show at the next draw.
     void take(Inspection inspection);
@@ -81,6 +85,7 @@ private:
     SDL_Window* picture_ = nullptr;
     SDL_Rect desktop_{};
     bool fitted_ = false;  // placed with the window manager's frames counted
+    std::unique_ptr<OwnXWindow> own_x_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     ImGuiContext* context_ = nullptr;

@@ -52,7 +52,7 @@ geometry() {
 }
 picture_window() {  # the picture's window: the program's visible window that is not the inspector
     local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" --name "^$name" 2>/dev/null); do
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name "^$name" 2>/dev/null); do
         [[ $(xdotool getwindowname "$w") == "VGA inspector" ]] || { echo "$w"; return; }
     done
 }
@@ -97,7 +97,7 @@ run_on() {  # run_on WxH [wm]
     local where="$size${2:+ with a window manager}"
     (cd "$work" && exec "$program" --display window --inspect >"$work/out" 2>"$work/err") &
     pid=$!
-    inspector=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "VGA inspector" 2>/dev/null | head -1)
+    inspector=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid" --name "VGA inspector" 2>/dev/null | head -1)
     window=$(picture_window)
     check "$where: the picture and the inspector open" test -n "$window" -a -n "$inspector"
     xdotool key --window "$window" x

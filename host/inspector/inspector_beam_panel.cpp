@@ -87,18 +87,25 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
                             : line >= t.retrace_start_line && line < t.retrace_end_line
                                 ? "vertical retrace"
                                 : "blank";
-        std::string text = "line " + std::to_string(line) + " (" + where +
-                           "): " + std::to_string(stores) + " video stores";
+        std::string text = "line ";
+        text += std::to_string(line);
+        text += " (";
+        text += where;
+        text += "): ";
+        text += std::to_string(stores);
+        text += " video stores";
         int listed = 0;
         for (const vga::PortWrite& w : log.writes) {
             if (std::abs(w.line - line) <= 1 && listed < 24) {
-                text += "\n" + write_text(w);
+                text += '\n';
+                text += write_text(w);
                 ++listed;
             }
         }
         for (const vga::PortReadSpan& s : log.reads) {
             if (s.first_line <= line + 1 && s.last_line >= line - 1 && listed < 32) {
-                text += "\n" + read_text(s);
+                text += '\n';
+                text += read_text(s);
                 ++listed;
             }
         }
@@ -126,13 +133,19 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
         if (w.port == 0x3C9 && w.count == 1) {
             continue;  // one colour byte at a time: counted above, not listed
         }
-        listed += (n ? ",  " : "") + write_text(w);
+        if (n > 0) {
+            listed += ",  ";
+        }
+        listed += write_text(w);
         if (++n == 8) {
             break;
         }
     }
     if (!log.reads.empty()) {
-        listed += (n ? ";  " : "") + read_text(log.reads.front());
+        if (n > 0) {
+            listed += ";  ";
+        }
+        listed += read_text(log.reads.front());
     }
     ImGui::TextWrapped("%s", listed.c_str());
     end_panel();

@@ -112,7 +112,7 @@ void InspectorView::registers_panel(const Inspection& in, const SDL_Rect& r) {
 // The 256 DAC colours and the timing the registers give.
 void InspectorView::palette_panel(const Inspection& in, const SDL_Rect&) {
     const vga::Dac& dac = in.adapter.dac();
-    const float cell = 10;
+    const float cell = 8;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const auto colours = colours_of(dac);

@@ -40,8 +40,9 @@ convert "$(last examples/rasterbars/rasterbars 'x +20' 24 scanned:160,60)" -crop
 convert "$(last examples/latchcopy/latchcopy 'x +20' 24 pixel:0,0)" -crop 490x254+790+770 +repage \
     "$out/inspector-latches.png"
 # splitscroll: the rows below the split in cyan, and its AR10 whole.
-convert "$(last examples/splitscroll/splitscroll 'x +20' 24 register:AR10)" -crop 1280x1024+0+0 -resize 50% \
-    +repage "$out/inspector-split.png"
+split=$(last examples/splitscroll/splitscroll 'x +20' 24 register:AR10)
+convert "$split" \( -clone 0 -crop 660x240+0+0 +repage \) \( -clone 0 -crop 660x130+260+800 +repage \) \
+    -delete 0 -append "$out/inspector-split.png"
 # The legend of the marks' colours.
 convert "$out/inspector-warpfield.png" -crop 560x200+720+320 +repage "$out/inspector-legend.png"
 echo "inspector-figures: $(ls "$out"/inspector-*.png | wc -l) figures in $out"

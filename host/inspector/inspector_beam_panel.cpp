@@ -94,20 +94,27 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
         text += "): ";
         text += std::to_string(stores);
         text += " video stores";
-        int listed = 0;
-        for (const vga::PortWrite& w : log.writes) {
-            if (std::abs(w.line - line) <= 1 && listed < 24) {
-                text += '\n';
-                text += write_text(w);
-                ++listed;
-            }
-        }
+        // The reads first (a wait is one line), then the writes, a dozen of
+        // them at most: a retrace line of warpfield holds hundreds.
         for (const vga::PortReadSpan& s : log.reads) {
-            if (s.first_line <= line + 1 && s.last_line >= line - 1 && listed < 32) {
+            if (s.first_line <= line + 1 && s.last_line >= line - 1) {
                 text += '\n';
                 text += read_text(s);
-                ++listed;
             }
+        }
+        int near = 0;
+        for (const vga::PortWrite& w : log.writes) {
+            if (std::abs(w.line - line) <= 1) {
+                if (++near <= 12) {
+                    text += '\n';
+                    text += write_text(w);
+                }
+            }
+        }
+        if (near > 12) {
+            text += "\n... and ";
+            text += std::to_string(near - 12);
+            text += " more writes on these lines";
         }
         ImGui::SetTooltip("%s", text.c_str());
     }

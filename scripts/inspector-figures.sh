@@ -41,7 +41,7 @@ convert "$(last examples/latchcopy/latchcopy 'x +20' 24 pixel:0,0)" -crop 490x25
     "$out/inspector-latches.png"
 # splitscroll: the rows below the split in cyan, and its AR10 whole.
 split=$(last examples/splitscroll/splitscroll 'x +20' 24 register:AR10)
-convert "$split" \( -clone 0 -crop 660x240+0+0 +repage \) \( -clone 0 -crop 660x130+260+800 +repage \) \
+convert "$split" \( -clone 0 -crop 660x240+0+0 +repage \) \( -clone 0 -crop 780x110+480+735 +repage \) \
     -delete 0 -append "$out/inspector-split.png"
 # The legend of the marks' colours.
 convert "$out/inspector-warpfield.png" -crop 560x200+720+320 +repage "$out/inspector-legend.png"

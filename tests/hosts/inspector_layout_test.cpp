@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "host/inspector/inspection_change.hpp"
 #include "host/inspector/inspector_view.hpp"
 #include "host/inspector/inspector_window.hpp"
 
@@ -86,6 +87,32 @@ TEST(InspectorPlacement, SideBySideWithinTheDesktop) {
         EXPECT_LE(p.picture_y + p.picture_h + b.bottom, c.desktop.y + c.desktop.h);
         EXPECT_GE(p.w, host::inspector_min_width - 2 * (b.left + b.right));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a new inspection is drawn again: rasterbars' bars are palette
+// changes within the frame, with the DAC the same at its end; a wait loop's
+// read count varies with the real clock from frame to frame and changes
+// nothing shown but a number.
+TEST(InspectionChange, PaletteChangesCountReadLengthsDoNot) {
+    host::Inspection a;
+    a.adapter.set_mode_13h();
+    a.log.begin(0, 449);
+    a.log.read(0, 0x3DA, 0);
+    host::Inspection b = a;
+    EXPECT_TRUE(host::shows_the_same(a, b));
+    b.log.read(3, 0x3DA, 8);  // the same span, longer
+    EXPECT_TRUE(host::shows_the_same(a, b));
+    host::Inspection c = a;
+    c.frame.palette_changes.push_back({100, {}, {}});
+    EXPECT_FALSE(host::shows_the_same(a, c));
+    host::Inspection d = a;
+    d.log.store(5, 0x100, 1);
+    d.log.stores = a.log.stores;  // the same count a line, elsewhere in memory
+    EXPECT_FALSE(host::shows_the_same(a, d));
 }
 
 }  // namespace

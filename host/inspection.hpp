@@ -1,13 +1,17 @@
 // What an inspector is given while it is open: a copy of the adapter as it
-// stood at a display end (or where the machine stands paused), the writes of
-// the last whole beam frame, the keyboard buffer and where the run's time
+// stood at a display end (or where the machine stands paused), the frame it
+// scanned out, the writes of the beam frame whose retrace latched that
+// frame's start address, the keyboard buffer and where the run's time
 // stands. A value: the machine makes one only when an inspector will show it.
+// New panels take what they need from new fields here.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/inspector_point.hpp"
 #include "vga/adapter.hpp"
+#include "vga/frame.hpp"
 #include "vga/frame_log.hpp"
 
 namespace host {
@@ -21,6 +25,9 @@ struct TimeState {
 struct Inspection {
     vga::Adapter adapter;
     vga::FrameLog log;
+    // The picture as the beam scanned it out, row by row with the palette
+    // each row met (a program that sets the DAC mid-frame changes it).
+    vga::Frame frame;
     struct Key {
         std::uint8_t character = 0;
         std::uint8_t scan = 0;
@@ -29,6 +36,8 @@ struct Inspection {
     std::uint64_t displayed_frames = 0;
     std::uint64_t loop_frames = 0;
     TimeState time;
+    // Where the pointer stands in --inspect-frames' pictures (--inspect-point).
+    InspectorPoint point;
 };
 
 }  // namespace host

@@ -54,9 +54,10 @@ struct MachineConfig {
     std::optional<KeyScript> keys;
     std::optional<std::uint64_t> frames;  // Escape after this many displayed frames
     OutputPaths outputs;
-    int output_scale = 0;        // the outputs' and the screenshot key's pictures: 0 raw
-    std::string screenshot_dir;  // the screenshot key's folder; empty: the current one
-    bool stats = false;          // --stats: one line of frame statistics at exit
+    int output_scale = 0;                // the outputs' and the screenshot key's pictures: 0 raw
+    std::string screenshot_dir;          // the screenshot key's folder; empty: the current one
+    bool stats = false;                  // --stats: one line of frame statistics at exit
+    host::InspectorPoint inspect_point;  // --inspect-point: where the inspector pictures hover
     std::string program_name = "program";
     bool exit_throws = false;  // tests: end_run throws RunEnded
 };
@@ -214,6 +215,8 @@ private:
     }
     // A port write seen by the trace, the inspector's log or both.
     void note_out(const PortCall& call);
+    // A port read, for the inspector's log.
+    void note_in(std::uint16_t port, std::uint8_t value);
     // The inspector's log of the beam frame now passing, and the one before
     // it, complete.
     vga::FrameLog& frame_log();
@@ -221,14 +224,20 @@ private:
     // Whether an inspector looks: the host's open inspector or the
     // inspector frames output. Decided at each retrace.
     void update_inspecting();
-    void inspect_frame(bool graphics);
-    host::Inspection take_inspection();
+    // `scanned`: the frame this display end completed (graphics), else null.
+    void inspect_frame(bool graphics, const vga::Frame* scanned);
+    // The frame as scanned out is `scanned`, or when null, scanned from the
+    // state now.
+    host::Inspection take_inspection(const vga::Frame* scanned = nullptr);
     std::uint8_t read_port(std::uint16_t port, std::uint8_t watched = 0) {
         check_stop();
-        if (port == vga::port::input_status_1) {
-            return clock_.read_input_status_1(watched);
+        const std::uint8_t value = port == vga::port::input_status_1
+                                       ? clock_.read_input_status_1(watched)
+                                       : read_other_port(port);
+        if (inspecting_) [[unlikely]] {
+            note_in(port, value);  // the inspector's strip shows reads, wait loops as spans
         }
-        return read_other_port(port);
+        return value;
     }
     std::uint8_t read_other_port(std::uint16_t port);
     void on_retrace();

@@ -34,10 +34,11 @@ void Machine::on_retrace() {
         ++displayed_frames_;
     }
     // Lines are scanned out as the beam passes them only when someone looks.
-    adapter_.set_line_capture(
-        graphics_
-            ? host_->wants_frames() || outputs_.wants_frames() || config_.stats || displayed_sink_
-            : host_->shows_text() || outputs_.wants_frames() || displayed_sink_);
+    // An inspector shows the frame as scanned, with the palette each row met.
+    adapter_.set_line_capture(graphics_ ? host_->wants_frames() || outputs_.wants_frames() ||
+                                              config_.stats || displayed_sink_ || inspecting_
+                                        : host_->shows_text() || outputs_.wants_frames() ||
+                                              displayed_sink_ || inspecting_);
     if (frame_sink_) {
         // Tests of a program's logic look at video memory as it stands at
         // each retrace, and as soon as the program returns, which may be
@@ -59,14 +60,16 @@ void Machine::on_frame_complete() {
         return;  // the frame before the first retrace has no latched start
     }
     frame_pending_ = false;
-    if (inspecting_) [[unlikely]] {
-        inspect_frame(frame_graphics_);
-    }
     if (frame_graphics_) {
         const bool want =
             host_->wants_frames() || outputs_.wants_frames() || displayed_sink_ || config_.stats;
-        if (want) {
+        if (want || inspecting_) {
             adapter_.take_frame(frame_);
+        }
+        if (inspecting_) [[unlikely]] {
+            inspect_frame(true, &frame_);
+        }
+        if (want) {
             host_->present(frame_);
         }
         hand_on_frame(true);
@@ -77,6 +80,9 @@ void Machine::on_frame_complete() {
         // on bit 4, so the picture can change without a write only when bit 3
         // does.
         const std::uint64_t phase = adapter_.retrace_count() >> 3;
+        if (inspecting_) [[unlikely]] {
+            inspect_frame(false, nullptr);
+        }
         const bool changed = text_dirty_ || phase != text_blink_phase_ || frame_.width == 0;
         const bool show = host_->shows_text() && changed;
         if (show || outputs_.wants_frames() || displayed_sink_) {

@@ -32,6 +32,7 @@ vga::FrameLog& Machine::frame_log() {
 // a fill or a copy is charged as one stretch of bus time.
 void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_line) {
     vga::FrameLog& log = frame_log();
+    log.other_access();  // work between two status reads: no longer one wait
     const int last_line = adapter_.beam_line();
     if (last_line <= first_line) {
         log.store(last_line, offset, count);
@@ -56,6 +57,7 @@ void Machine::note_out(const PortCall& call) {
         return;
     }
     vga::FrameLog& log = frame_log();
+    log.other_access();
     const int line = adapter_.beam_line();
     namespace p = vga::port;
     const auto value = static_cast<std::uint8_t>(call.value);
@@ -100,9 +102,16 @@ void Machine::note_out(const PortCall& call) {
     log.writes.push_back({line, call.port, value, index});
 }
 
-// At a display end: the adapter as it stands, the last whole beam frame's
-// writes, the keyboard buffer and the time, to whoever looks.
-void Machine::inspect_frame(bool graphics) {
+// A read as the beam stands after it: a wait on input status 1 that the clock
+// slept through ends on the line where the bit changed.
+void Machine::note_in(std::uint16_t port, std::uint8_t value) {
+    frame_log().read(adapter_.beam_line(), port, value);
+}
+
+// At a display end: the adapter as it stands, the frame it scanned out, the
+// writes of the frame whose retrace latched it, the keyboard buffer and the
+// time, to whoever looks.
+void Machine::inspect_frame(bool graphics, const vga::Frame* scanned) {
     // The host's inspector takes one when it would show it; the inspector
     // frames are the displayed (graphics) frames, as many as the outputs take.
     const bool for_host = host_->inspecting() && host_->inspection_due();
@@ -111,7 +120,7 @@ void Machine::inspect_frame(bool graphics) {
     if (!for_host && !for_outputs) {
         return;
     }
-    const host::Inspection inspection = take_inspection();
+    const host::Inspection inspection = take_inspection(scanned);
     if (for_host) {
         host_->inspect(inspection);
     }
@@ -121,9 +130,27 @@ void Machine::inspect_frame(bool graphics) {
     }
 }
 
-host::Inspection Machine::take_inspection() {
-    frame_log();  // the last whole beam frame's log, rotated if the beam has moved on
-    host::Inspection inspection{adapter_, log_done_, {}, displayed_frames_, key_polls_, {}};
+host::Inspection Machine::take_inspection(const vga::Frame* scanned) {
+    frame_log();  // rotated if the beam has moved on
+    // The writes of the beam frame whose retrace latched the start address
+    // on show: at a display end, the whole frame before this one; when the
+    // run ends (or pauses) before the beam leaves the retrace's own frame,
+    // that frame as far as it got. The last picture of a run so carries its
+    // own frame's writes, not the frame before's again.
+    const std::int64_t retrace_ps = adapter_.last_retrace_ps();
+    const bool in_frame_now = log_now_.frame_start_ps >= 0 &&
+                              retrace_ps >= log_now_.frame_start_ps && adapter_.retrace_count() > 0;
+    host::Inspection inspection;
+    inspection.adapter = adapter_;
+    inspection.log = in_frame_now ? log_now_ : log_done_;
+    inspection.displayed_frames = displayed_frames_;
+    inspection.loop_frames = key_polls_;
+    if (scanned) {
+        inspection.frame = *scanned;
+    } else {
+        adapter_.scan_out(inspection.frame);
+    }
+    inspection.point = config_.inspect_point;
     for (const host::KeyRecord& k : keys_.keyboard().waiting()) {
         inspection.key_buffer.push_back({k.ch, k.scan});
     }

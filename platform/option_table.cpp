@@ -102,6 +102,15 @@ const std::vector<OptionRow>& option_table() {
                      "pixels, so it looks as on the monitor anywhere",
              .default_text = "raw",
              .store = [](Options& o, const OptionValue& v) { o.output_scale = v.choice; }},
+            {.name = "--inspect-point",
+             .kind = ValueKind::place,
+             .placeholder = "PLACE",
+             .noun = "inspector place",
+             .text = "draw --inspect-frames' pictures with the pointer at PLACE, showing its "
+                     "tooltip and highlight: pixel:X,Y (video memory), plane:P:X,Y, scanned:X,Y "
+                     "(the frame as scanned out), register:NAME (CR0D, SR02, GR05, AR10, Misc), "
+                     "colour:N or line:N (the beam strip)",
+             .store = [](Options& o, const OptionValue& v) { o.inspect_point = v.point; }},
             {.name = "--stats",
              .text = "at exit, print one line of frame statistics on standard error: loop frames, "
                      "frames displayed, presented and dropped, the refresh rate, the mean and "

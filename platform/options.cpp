@@ -143,6 +143,13 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
             parse_key_script(value, &out->script, &error);
             return error;
         }
+        case ValueKind::place: {
+            std::string why;
+            if (host::parse_inspector_point(value, &out->point, &why)) {
+                return "";
+            }
+            return "bad " + noun + " '" + shown(value) + "': " + why;
+        }
     }
     return "";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/inspector_point.hpp"
 #include "platform/key_script.hpp"
 #include "platform/output_kinds.hpp"
 
@@ -33,6 +34,7 @@ struct Options {
     bool stats = false;          // one line of frame statistics at exit
     bool fullscreen = false;
     bool inspect = false;                    // the inspector's window opens with the picture
+    host::InspectorPoint inspect_point;      // where --inspect-frames' pictures hover
     int scale = 0;                           // window of scale x 320x240; 0: the largest that fits
     std::optional<host::Renderer> renderer;  // unset: VGA_DEMOS_RENDERER, else automatic
     host::TerminalColours colours = host::TerminalColours::automatic;  // --colors
@@ -53,6 +55,7 @@ enum class ValueKind {
     count,   // a whole number within the row's bounds
     path,    // a file or folder; a placeholder FILE.ext requires that extension
     script,  // a key script, the one value that may be empty
+    place,   // a place in the inspector: "pixel:100,20", "register:CR0D"
 };
 
 struct Choice {
@@ -66,6 +69,7 @@ struct OptionValue {
     std::uint64_t count = 0;
     std::string path;  // a path; for a key script "@FILE", FILE
     KeyScript script;
+    host::InspectorPoint point;
 };
 
 // Where --help lists an option: each group is a block of its own.

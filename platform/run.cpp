@@ -303,6 +303,7 @@ int run(const program_info& program, const std::vector<std::string>& args,
     config.output_scale = o.output_scale;
     config.screenshot_dir = o.screenshot_dir;
     config.stats = o.stats;
+    config.inspect_point = o.inspect_point;
     config.program_name = program.name;
     config.host = open_host(program, o, renderer, !virtual_clock, keys);
     if (!config.host) {

@@ -15,9 +15,9 @@ packages=(
 )
 # The tests also drive the hosts from outside, as a user would: an X server
 # without a GPU, keys, screenshots and the X server's own count of updates for
-# the window, and a window manager (openbox) for full screen as a desktop gives it; tmux and
-# xterm for the terminal; lintian for Debian's checks of the package; ffmpeg and ffprobe to read
-# the videos back.
+# the window, and a window manager (openbox) for full screen as a desktop gives it and for the
+# inspector's placement beside the picture; tmux and xterm for the terminal; lintian for
+# Debian's checks of the package; ffmpeg and ffprobe to read the videos back.
 if [[ "${WITH_TEST_TOOLS:-0}" == 1 ]]; then
     packages+=(xvfb xdotool imagemagick libxdamage-dev libgl1-mesa-dri mesa-utils
         tmux xterm x11-utils fonts-dejavu-core lintian ffmpeg openbox)

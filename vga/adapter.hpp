@@ -236,6 +236,8 @@ public:
     bool in_vertical_retrace() const;
     const Timing& timing() const { return timing_; }
     std::uint64_t retrace_count() const { return retrace_count_; }
+    // The beam time of the last vertical retrace start (0 before the first).
+    std::int64_t last_retrace_ps() const { return last_retrace_ps_; }
     // The scan line the beam is on now (0 at the top of the frame) and when
     // that frame's line 0 began.
     int beam_line() const;

@@ -14,7 +14,7 @@ namespace {
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
-    char buffer[160];
+    char buffer[512];  // the longest text, a latch summary, is under 300
     va_list args;
     va_start(args, pattern);
     std::vsnprintf(buffer, sizeof buffer, pattern, args);
@@ -392,6 +392,143 @@ void memory_view(const Adapter& adapter, int row_bytes, MemoryView* view) {
             }
         }
     }
+}
+
+std::vector<RowRun> stored_rows(const FrameLog& log, int row_bytes) {
+    std::vector<RowRun> runs;
+    if (!log.any_store() || row_bytes <= 0) {
+        return runs;
+    }
+    const auto width = static_cast<std::uint32_t>(row_bytes);
+    const std::uint32_t rows = (0x10000 + width - 1) / width;
+    for (std::uint32_t row = log.lowest_store / width;
+         row < rows && row * width <= std::min<std::uint32_t>(log.highest_store, 0xFFFF); ++row) {
+        bool any = false;
+        for (std::uint32_t at = row * width;
+             at < std::min<std::uint32_t>((row + 1) * width, 0x10000); ++at) {
+            if (log.stored_at(at)) {
+                any = true;
+                break;
+            }
+        }
+        if (!any) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().last + 1 == static_cast<int>(row)) {
+            runs.back().last = static_cast<int>(row);
+        } else {
+            runs.push_back({static_cast<int>(row), static_cast<int>(row)});
+        }
+    }
+    return runs;
+}
+
+LatchSummary latch_summary(const Adapter& adapter) {
+    const GraphicsController& g = adapter.graphics_controller();
+    LatchSummary s;
+    const PlaneBytes latches = adapter.latches();
+    for (unsigned p = 0; p < 4; ++p) {
+        s.bytes[p] = static_cast<std::uint8_t>(latches >> (8 * p));
+    }
+    s.write_mode = g.write_mode;
+    s.bit_mask = g.bit_mask;
+    static const char* const functions[4] = {"replaces", "is ANDed with", "is ORed with",
+                                             "is XORed with"};
+    const char* function = functions[static_cast<int>(g.function) & 3];
+    const std::string mask =
+        g.bit_mask == 0xFF ? std::string("all bits from it, none from the latch")
+        : g.bit_mask == 0  ? std::string("no bit from it: every bit from the latch")
+                           : format("bits %02Xh from it, the rest from the latch", g.bit_mask);
+    switch (g.write_mode) {
+        case 0:
+            s.meets = format(
+                "write mode 0: the CPU byte, rotated right %d (set/reset for %s), "
+                "%s each plane's latch; bit mask %02Xh: %s",
+                g.rotate_count, plane_list(g.regs[1] & 0x0F).c_str(), function, g.bit_mask,
+                mask.c_str());
+            break;
+        case 1:
+            s.meets =
+                "write mode 1: each plane the map mask enables takes its latch byte as it "
+                "is, four bytes for one CPU byte (a latch copy); the CPU byte and the bit "
+                "mask play no part";
+            break;
+        case 2:
+            s.meets = format(
+                "write mode 2: the CPU byte's bits 0-3 as a colour, a plane FFh or "
+                "00h each, %s each plane's latch; bit mask %02Xh: %s",
+                function, g.bit_mask, mask.c_str());
+            break;
+        default:
+            s.meets = format(
+                "write mode 3: the set/reset colour, through the CPU byte rotated "
+                "right %d ANDed with the bit mask %02Xh; the rest from the latch",
+                g.rotate_count, g.bit_mask);
+            break;
+    }
+    return s;
+}
+
+std::string start_address_note(const Adapter& adapter, const FrameLog& log) {
+    const Crtc& c = adapter.crtc();
+    const std::uint32_t written = c.start_address();
+    const std::uint32_t latched = adapter.latched_start();
+    if (written == latched) {
+        return "";
+    }
+    int line = -1;
+    for (const PortWrite& w : log.writes) {
+        if (w.port == port::crtc_data &&
+            (w.index == crtc::start_address_high || w.index == crtc::start_address_low)) {
+            line = w.line;
+        }
+    }
+    const Timing& t = adapter.timing();
+    const int retrace = t.retrace_start_line;
+    if (line < 0) {
+        return format(
+            "start address: %04Xh written, %04Xh latched at the retrace start (line "
+            "%d): the write came after that retrace, and the next one latches it",
+            written, latched, retrace);
+    }
+    return format(
+        "start address: %04Xh written at line %d, %04Xh on show, latched at the "
+        "retrace start of line %d%s",
+        written, line, latched, retrace,
+        line >= retrace ? ": the write came after the latch, so the next frame shows it"
+                        : ": the write came before that retrace, in the frame before");
+}
+
+std::string register_reference(const RegisterField& f) {
+    switch (f.block) {
+        case RegisterBlock::misc:
+            return "IBM VGA: External (General) Registers, Miscellaneous Output (3C2h write, "
+                   "3CCh read); FreeVGA: Miscellaneous Output Register";
+        case RegisterBlock::sequencer:
+            return format(
+                "IBM VGA: Sequencer Registers, index %02Xh (3C4h/3C5h); FreeVGA: "
+                "Sequencer Registers, %s",
+                f.index, f.title.c_str());
+        case RegisterBlock::crtc:
+            return format(
+                "IBM VGA: CRT Controller Registers, index %02Xh (3D4h/3D5h); FreeVGA: "
+                "CRT Controller Registers, %s",
+                f.index, f.title.c_str());
+        case RegisterBlock::graphics:
+            return format(
+                "IBM VGA: Graphics Controller Registers, index %02Xh (3CEh/3CFh); "
+                "FreeVGA: Graphics Registers, %s",
+                f.index, f.title.c_str());
+        case RegisterBlock::attribute:
+            return format(
+                "IBM VGA: Attribute Controller Registers, index %02Xh (3C0h, the "
+                "flip-flop reset by reading 3DAh); FreeVGA: Attribute Controller "
+                "Registers, %s",
+                f.index, f.title.c_str());
+        case RegisterBlock::dac:
+            return "IBM VGA: Video DAC (3C6h-3C9h); FreeVGA: DAC Operation";
+    }
+    return "";
 }
 
 void plane_image(const Adapter& adapter, unsigned plane, int row_bytes,

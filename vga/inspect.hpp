@@ -4,6 +4,7 @@
 // const adapter (or a copy of one) and returned as plain values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +91,36 @@ struct PixelPlace {
     bool operator==(const PixelPlace&) const = default;
 };
 PixelPlace pixel_place(bool chained, int row_bytes, int x, int y);
+
+// The rows of a memory view `row_bytes` wide that the frame's stores
+// reached, as runs of whole rows: warpfield's scattered stars on one page are
+// many short runs, never one band over both pages.
+struct RowRun {
+    int first = 0;
+    int last = 0;  // inclusive
+    bool operator==(const RowRun&) const = default;
+};
+std::vector<RowRun> stored_rows(const FrameLog& log, int row_bytes);
+
+// The four latches and what a CPU write meets now (IBM VGA, Graphics
+// Controller: the write modes, GR03's function and rotate, GR08's bit mask).
+struct LatchSummary {
+    std::array<std::uint8_t, 4> bytes{};  // plane 0 to 3
+    int write_mode = 0;
+    std::uint8_t bit_mask = 0xFF;
+    std::string meets;  // "write mode 1: each enabled plane takes its latch byte ..."
+};
+LatchSummary latch_summary(const Adapter& adapter);
+
+// Why the start address on show differs from the one last written, as a
+// learner reads it: the CRTC latches CR0C/CR0D at the start of the vertical
+// retrace (IBM VGA, Start Address High/Low). Empty when they agree or the
+// frame holds no start address write.
+std::string start_address_note(const Adapter& adapter, const FrameLog& log);
+
+// Where the register is described: the reference's block and index, and
+// FreeVGA's page, as "IBM VGA CRT controller 0Dh; FreeVGA: Start Address Low".
+std::string register_reference(const RegisterField& field);
 
 // One plane as an image `row_bytes` wide: plane byte n at (n mod row_bytes,
 // n / row_bytes).

@@ -36,6 +36,14 @@ bool same_writes(const std::vector<vga::PortWrite>& a, const std::vector<vga::Po
                       });
 }
 
+// The same runs of reads, port by port; their lengths vary with the real
+// clock from frame to frame as a wait loop's do.
+bool same_reads(const std::vector<vga::PortReadSpan>& a, const std::vector<vga::PortReadSpan>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const vga::PortReadSpan& x, const vga::PortReadSpan& y) { return x.port == y.port; });
+}
+
 }  // namespace
 
 bool shows_the_same(const Inspection& shown, const Inspection& next) {
@@ -44,6 +52,8 @@ bool shows_the_same(const Inspection& shown, const Inspection& next) {
     if (shown.time.paused != next.time.paused || shown.time.slow_factor != next.time.slow_factor ||
         !same_keys(shown.key_buffer, next.key_buffer) ||
         !same_writes(shown.log.writes, next.log.writes) || shown.log.stores != next.log.stores ||
+        !same_reads(shown.log.reads, next.log.reads) || shown.log.stored != next.log.stored ||
+        shown.frame.palette_changes != next.frame.palette_changes ||
         a.dac().colours != b.dac().colours) {
         return false;
     }

@@ -8,7 +8,8 @@
 namespace host {
 
 // True when `next` shows what `shown` shows: the same video memory, registers,
-// palette, writes of the frame, key buffer and time state. The frame counters
+// palette (and the frame's palette changes), writes, runs of reads and stored
+// offsets of the frame, key buffer and time state. The frame counters
 // may differ, and so may the beam lines the same writes fell on: those are
 // brought up to date once a second.
 bool shows_the_same(const Inspection& shown, const Inspection& next);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <cfloat>
 #include <vector>
 
 #include "host/inspector/imgui_sdl_renderer.hpp"
@@ -75,7 +76,18 @@ bool SoftwareInspectorPictures::encode_png(int fd, const Inspection& inspection,
                                            std::string* error) {
     std::unique_lock lock(imgui_mutex());
     ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     view_->render(inspection, *imgui_renderer_);
+    // --inspect-point: drawn again with the pointer where the first drawing
+    // put that place, so the picture shows its tooltip and highlight, and a
+    // third time for the highlights of the panels drawn before it.
+    float point_x = 0, point_y = 0;
+    if (view_->position_of(inspection.point, &point_x, &point_y)) {
+        io.MousePos = ImVec2(point_x, point_y);
+        view_->render(inspection, *imgui_renderer_);
+        view_->render(inspection, *imgui_renderer_);
+    }
     rgb_.resize(static_cast<std::size_t>(inspector_width) * inspector_height * 3);
     SDL_LockSurface(surface_);
     for (int y = 0; y < inspector_height; ++y) {

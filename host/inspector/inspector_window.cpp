@@ -10,6 +10,7 @@
 #include "host/inspector/imgui_sdl_renderer.hpp"
 #include "host/inspector/inspection_change.hpp"
 #include "host/inspector/inspector_view.hpp"
+#include "host/inspector/own_x_window.hpp"
 
 namespace host {
 
@@ -39,25 +40,85 @@ InspectorWindow::~InspectorWindow() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
+    own_x_.reset();  // after SDL has let go of the window
+}
+
+bool InspectorWindow::closed_from_outside() {
+    return own_x_ && own_x_->closed();
+}
+
+InspectorPlacement place_inspector(const SDL_Rect& desktop, int picture_w, int picture_h,
+                                   const Borders& b) {
+    InspectorPlacement p;
+    const int frame_w = b.left + b.right;
+    const int frame_h = b.top + b.bottom;
+    // The picture keeps its size when the inspector still gets its width
+    // beside it; else it is made the largest whole multiple of 320x240 that
+    // leaves that much, and 320x240 at the least.
+    p.picture_w = picture_w;
+    p.picture_h = picture_h;
+    if (desktop.w - 2 * frame_w - picture_w < inspector_min_width) {
+        const int scale = std::max(1, (desktop.w - 2 * frame_w - inspector_min_width) / 320);
+        p.picture_w = 320 * scale;
+        p.picture_h = 240 * scale;
+    }
+    p.picture_x = desktop.x + b.left;
+    p.picture_y = desktop.y + b.top;
+    p.x = p.picture_x + p.picture_w + b.right + b.left;
+    p.y = desktop.y + b.top;
+    p.w = std::max(desktop.x + desktop.w - p.x - b.right, 320);
+    p.h = std::max(desktop.h - frame_h, 240);
+    return p;
 }
 
 bool InspectorWindow::open(SDL_Window* picture, bool gpu, std::string* why) {
-    // Beside the picture: to its right, else to its left, else at the
-    // desktop's right edge.
-    int px = 0, py = 0, pw = 0, ph = 0;
-    SDL_GetWindowPosition(picture, &px, &py);
+    // The picture at the desktop's top left and the inspector filling the
+    // rest of it beside it, frames (a window manager's) counted, so that the
+    // two never overlap and nothing runs off the screen.
+    int pw = 0, ph = 0;
     SDL_GetWindowSize(picture, &pw, &ph);
     SDL_Rect desktop{0, 0, 0, 0};
-    SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(picture), 0), &desktop);
-    int x = px + pw;
-    if (x + inspector_width > desktop.x + desktop.w) {
-        x = px - inspector_width >= desktop.x
-                ? px - inspector_width
-                : std::max(desktop.x, desktop.x + desktop.w - inspector_width);
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(picture), 0), &desktop) !=
+        0) {
+        desktop = {0, 0, inspector_width + pw, inspector_height};
     }
-    const int y = std::max(desktop.y, py);
-    window_ = SDL_CreateWindow("VGA inspector", x, y, inspector_width, inspector_height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Borders borders;
+    if (SDL_GetWindowBordersSize(picture, &borders.top, &borders.left, &borders.bottom,
+                                 &borders.right) != 0) {
+        borders = {};
+    }
+    const bool full =
+        SDL_GetWindowFlags(picture) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED);
+    picture_ = picture;
+    desktop_ = desktop;
+    fitted_ = full;
+    const InspectorPlacement at = place_inspector(desktop, pw, ph, borders);
+    if (!full) {
+        if (at.picture_w != pw || at.picture_h != ph) {
+            SDL_SetWindowSize(picture, at.picture_w, at.picture_h);
+        }
+        SDL_SetWindowPosition(picture, at.picture_x, at.picture_y);
+    }
+    SDL_SysWMinfo picture_info;
+    SDL_VERSION(&picture_info.version);
+    if (SDL_GetWindowWMInfo(picture, &picture_info) && picture_info.subsystem == SDL_SYSWM_X11) {
+        // Under X on a connection of its own (own_x_window.hpp), SDL
+        // drawing into it and hearing its input through the picture's.
+        own_x_ = std::make_unique<OwnXWindow>();
+        if (!own_x_->open("VGA inspector", at.x, at.y, at.w, at.h, why)) {
+            return false;
+        }
+        XSelectInput(picture_info.info.x11.display, own_x_->id(),
+                     FocusChangeMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                         KeyReleaseMask | PropertyChangeMask | StructureNotifyMask |
+                         KeymapStateMask);
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(own_x_->id()));
+    } else {
+        window_ = SDL_CreateWindow("VGA inspector", at.x, at.y, at.w, at.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     if (!window_) {
         *why = std::string("cannot open the inspector's window: ") + SDL_GetError();
         return false;
@@ -109,7 +170,33 @@ bool InspectorWindow::owns(const SDL_Event& event) const {
     }
 }
 
+// A window manager frames a window only once it is shown: its frame's size
+// is known then, and both windows are placed again with it.
+void InspectorWindow::fit() {
+    Borders mine, picture;
+    if (SDL_GetWindowBordersSize(window_, &mine.top, &mine.left, &mine.bottom, &mine.right) != 0 ||
+        SDL_GetWindowBordersSize(picture_, &picture.top, &picture.left, &picture.bottom,
+                                 &picture.right) != 0) {
+        return;  // no frames yet, or no window manager: placed as opened
+    }
+    fitted_ = true;
+    Borders b{std::max(mine.top, picture.top), std::max(mine.left, picture.left),
+              std::max(mine.bottom, picture.bottom), std::max(mine.right, picture.right)};
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(picture_, &pw, &ph);
+    const InspectorPlacement at = place_inspector(desktop_, pw, ph, b);
+    if (at.picture_w != pw || at.picture_h != ph) {
+        SDL_SetWindowSize(picture_, at.picture_w, at.picture_h);
+    }
+    SDL_SetWindowPosition(picture_, at.picture_x, at.picture_y);
+    SDL_SetWindowSize(window_, at.w, at.h);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+}
+
 void InspectorWindow::handle(const SDL_Event& event, bool* close) {
+    if (event.type == SDL_WINDOWEVENT && !fitted_) {
+        fit();
+    }
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE:

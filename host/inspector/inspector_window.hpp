@@ -22,6 +22,7 @@ namespace host {
 
 class ImGuiSdlRenderer;
 class InspectorView;
+class OwnXWindow;
 
 // Only one ImGui context may be worked at a time in a process: the window
 // thread's inspector and the program thread's inspector pictures take this.
@@ -30,6 +31,22 @@ std::mutex& imgui_mutex();
 // The inspector shows a new frame at most this often (and at once for its
 // user's hovering and buttons): live enough to read, cheap to keep open.
 inline constexpr std::chrono::milliseconds inspector_frame_interval{250};
+
+// Where the inspector opens, and where the picture goes to make room: the
+// picture at the desktop's top left, the inspector the rest of the width and
+// the whole height. Client areas; the borders are a window manager's frame.
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+struct InspectorPlacement {
+    int picture_x = 0, picture_y = 0, picture_w = 0, picture_h = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+// The inspector's panels need this width; a picture too wide to leave it is
+// made smaller.
+inline constexpr int inspector_min_width = 900;
+InspectorPlacement place_inspector(const SDL_Rect& desktop, int picture_w, int picture_h,
+                                   const Borders& borders);
 
 class InspectorWindow {
 public:
@@ -50,6 +67,9 @@ public:
     bool owns(const SDL_Event& event) const;
     // Takes one of its events. Sets *close when its user closes it.
     void handle(const SDL_Event& event, bool* close);
+    // Whether its window was closed where SDL does not hear it: a window
+    // manager's close, or its X connection killed (xdotool windowkill).
+    bool closed_from_outside();
 
     // The newest inspection, to show at the next draw.
     void take(Inspection inspection);
@@ -60,6 +80,12 @@ public:
     void draw(Events* out);
 
 private:
+    void fit();
+
+    SDL_Window* picture_ = nullptr;
+    SDL_Rect desktop_{};
+    bool fitted_ = false;  // placed with the window manager's frames counted
+    std::unique_ptr<OwnXWindow> own_x_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     ImGuiContext* context_ = nullptr;

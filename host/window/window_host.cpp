@@ -40,6 +40,7 @@
 #include "host/host.hpp"
 #include "host/inspection.hpp"
 #include "host/inspector/inspector_window.hpp"
+#include "host/inspector/own_x_window.hpp"
 #include "host/picture_fit.hpp"
 #include "host/screen_overlay.hpp"
 #include "host/shown.hpp"
@@ -75,7 +76,10 @@ constexpr auto notice_time = 2s;
 FrameMailbox* lost_display_mailbox = nullptr;  // set before the handler is installed
 std::string lost_display_reason;
 
-int on_display_lost(Display*) {
+int on_display_lost(Display* display) {
+    if (inspector_connection_lost(display)) {
+        return 0;  // the inspector's own connection: it closes, the run goes on
+    }
     lost_display_mailbox->close(lost_display_reason);
     for (;;) {
         ::pause();  // a signal may wake it; it has nothing more to do
@@ -518,6 +522,9 @@ Events WindowHost::collect_events() {
         }
     });
     input_->end_of_batch(&out);
+    if (inspector_ && inspector_->closed_from_outside()) {
+        close_inspector_asked = true;
+    }
     if (changes.toggle_fullscreen) {
         toggle_fullscreen();
     }

@@ -52,6 +52,8 @@ std::vector<std::string> good_values(const OptionRow& row) {
         }
         case ValueKind::script:
             return {"x +2 esc"};
+        case ValueKind::place:
+            return {"pixel:10,20", "register:CR0D", "line:400"};
         case ValueKind::none:
             break;
     }

@@ -26,7 +26,8 @@ TEST(InspectFrames, TheViewOutlineGlidesWithTheStartAddress) {
         test_support::run_with_inspector(this_program.main_routine, "x +5 right", 30, dir.string());
     testing::internal::GetCapturedStdout();
     ASSERT_GE(frames.size(), 30u);  // the displayed frames may run one past --frames
-    const SDL_Rect m = host::inspector_layout(host::inspector_width, host::inspector_height).memory;
+    const SDL_Rect m =
+        host::inspector_layout(host::inspector_width, host::inspector_height, 640, 410).memory;
     int left = -1;  // the view at start address 0: the virtual screen's left edge
     int moved = 0;
     for (std::size_t i = 0; i < 30; ++i) {

@@ -249,3 +249,109 @@ TEST(InspectBeam, TheLineComesFromTheTimeIntoTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using test_support::gr;
+
+// The stores of a frame by runs of whole rows: latchcopy's copy between its
+// two pages, with stores at 00362h and 07725h and nothing between, gives two
+// runs, not one band over both pages; a fill across a 64-bit word of the
+// bitmap joins its rows.
+TEST(InspectStores, RowRunsNotOneBand) {
+    vga::FrameLog log;
+    log.begin(0, 449);
+    log.store(10, 0x0362, 1);
+    log.store(11, 0x7725, 1);
+    const std::vector<vga::RowRun> two = vga::stored_rows(log, 80);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], (vga::RowRun{0x0362 / 80, 0x0362 / 80}));
+    EXPECT_EQ(two[1], (vga::RowRun{0x7725 / 80, 0x7725 / 80}));
+    EXPECT_TRUE(log.stored_at(0x7725));
+    EXPECT_FALSE(log.stored_at(0x7724));
+
+    log.begin(0, 449);
+    log.store(0, 60, 80 * 3);  // bytes 60-299: rows 0 to 3 of 80 bytes
+    log.store(0, 0xFFFE, 2);   // the window's last two bytes
+    const std::vector<vga::RowRun> fill = vga::stored_rows(log, 80);
+    ASSERT_EQ(fill.size(), 2u);
+    EXPECT_EQ(fill[0], (vga::RowRun{0, 3}));
+    EXPECT_EQ(fill[1], (vga::RowRun{0xFFFF / 80, 0xFFFF / 80}));
+    EXPECT_TRUE(log.stored_at(299));
+    EXPECT_FALSE(log.stored_at(300));
+}
+
+// Reads of one port in a row are one span, from its first line to its last:
+// a wait loop on input status 1 is one span, not a tick a read; any other
+// access ends it.
+TEST(InspectReads, AWaitLoopIsOneSpan) {
+    vga::FrameLog log;
+    log.begin(0, 449);
+    for (int line = 5; line <= 400; ++line) {
+        log.read(line, 0x3DA, line < 400 ? 0x00 : 0x08);
+    }
+    log.other_access();  // the write after the wait
+    log.read(401, 0x3DA, 0x09);
+    log.read(402, 0x3C9, 0x3F);  // another port: a span of its own
+    ASSERT_EQ(log.reads.size(), 3u);
+    EXPECT_EQ(log.reads[0], (vga::PortReadSpan{5, 400, 0x3DA, 0x00, 0x08, 396}));
+    EXPECT_EQ(log.reads[1].count, 1u);
+    EXPECT_EQ(log.reads[2].port, 0x3C9);
+}
+
+// The latches hold the four plane bytes of the last CPU read; what a write
+// meets follows GR05's write mode and GR08's bit mask (IBM VGA, Graphics
+// Controller: Mode Register, Bit Mask Register; FreeVGA "Graphics Registers").
+TEST(InspectLatches, TheLastReadsBytesAndWhatAWriteMeets) {
+    Adapter a = unchained(40, true);
+    for (int p = 0; p < 4; ++p) {
+        seq(a, 0x02, 1 << p);
+        a.cpu_write(0x100, static_cast<std::uint8_t>(0x10 + p));
+    }
+    a.cpu_read(0x100);
+    vga::LatchSummary l = vga::latch_summary(a);
+    EXPECT_EQ(l.bytes, (std::array<std::uint8_t, 4>{0x10, 0x11, 0x12, 0x13}));
+    EXPECT_EQ(l.write_mode, 0);
+    EXPECT_NE(l.meets.find("all bits from it"), std::string::npos) << l.meets;
+    gr(a, 0x05, 0x41);  // write mode 1: the latch copy
+    l = vga::latch_summary(a);
+    EXPECT_EQ(l.write_mode, 1);
+    EXPECT_NE(l.meets.find("latch byte as it is"), std::string::npos) << l.meets;
+    gr(a, 0x05, 0x40);
+    gr(a, 0x08, 0x0F);
+    l = vga::latch_summary(a);
+    EXPECT_EQ(l.bit_mask, 0x0F);
+    EXPECT_NE(l.meets.find("bits 0Fh from it, the rest from the latch"), std::string::npos)
+        << l.meets;
+}
+
+// The CRTC latches the start address at the start of the vertical retrace
+// (IBM VGA, Start Address High/Low; FreeVGA "CRTC Registers": "latched at
+// the start of vertical retrace"): a write after it shows a frame later, and
+// the note says where each happened.
+TEST(InspectStartAddress, TheNoteSaysWhereItWasWrittenAndLatched) {
+    Adapter a = unchained(40, true);
+    vga::FrameLog log;
+    log.begin(0, a.timing().total_lines);
+    EXPECT_EQ(vga::start_address_note(a, log), "") << "written and latched agree";
+    crtc(a, 0x0C, 0x4B);
+    log.writes.push_back({495, 0x3D5, 0x4B, 0x0C});
+    const std::string note = vga::start_address_note(a, log);
+    EXPECT_NE(note.find("4B00h written at line 495"), std::string::npos) << note;
+    EXPECT_NE(note.find("0000h on show, latched at the retrace start of line 490"),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find("next frame"), std::string::npos) << note;
+}
+
+// Every register names where the reference describes it.
+TEST(InspectRegisters, EachNamesItsReference) {
+    Adapter a = unchained(40, true);
+    for (const vga::RegisterField& f : vga::decode_registers(a)) {
+        const std::string ref = vga::register_reference(f);
+        EXPECT_EQ(ref.rfind("IBM VGA: ", 0), 0u) << f.name;
+        EXPECT_NE(ref.find("FreeVGA"), std::string::npos) << f.name;
+    }
+}
+
+}  // namespace

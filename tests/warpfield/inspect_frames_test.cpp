@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "display/program.hpp"
 #include "host/inspector/inspector_view.hpp"
@@ -31,11 +32,12 @@ TEST(InspectFrames, OutlinesFollowTheStartAddressAndTheDrawnPage) {
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(frames.size(), 14u);
     const host::InspectorLayout layout =
-        host::inspector_layout(host::inspector_width, host::inspector_height);
+        host::inspector_layout(host::inspector_width, host::inspector_height, 320, 820);
     const SDL_Rect m = layout.memory;
     int page_rows = 0;  // the outline's height: one page of the memory view
     int top_of_page_0 = -1;
     int flips = 0;
+    std::vector<int> drawn_pages;  // the page each picture's stores fell on, from the first flip
     // Start-up shows mode 13h's chained memory until the first flip.
     std::size_t first_flip = 1;
     while (first_flip < frames.size() &&
@@ -83,9 +85,17 @@ TEST(InspectFrames, OutlinesFollowTheStartAddressAndTheDrawnPage) {
             const int drawn_top = top_of_page_0 + drawn_page * (page_rows - 2);
             EXPECT_GE(drawn.y0, drawn_top - 2);
             EXPECT_LE(drawn.y1, drawn_top + page_rows + 2);
+            drawn_pages.push_back(drawn_page);
         }
     }
     EXPECT_GE(flips, 8);
+    // The program draws on the page not on show, so the marks swap pages
+    // as the flips do, the last picture too: it carries its own frame's
+    // stores, not the frame before's again.
+    ASSERT_GE(drawn_pages.size(), 2u);
+    for (std::size_t i = 1; i < drawn_pages.size(); ++i) {
+        EXPECT_NE(drawn_pages[i], drawn_pages[i - 1]) << "picture " << i;
+    }
     EXPECT_EQ(test_support::compare_inspector_golden("warpfield-inspector",
                                                      (dir / "000014.png").string()),
               "");

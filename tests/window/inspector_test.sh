@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The inspector's window as its user meets it, under Xvfb: --inspect opens it
 # beside the picture and it shows the machine; F2 in the picture closes it and
-# opens it again; closing its window leaves the demo running; Escape in the
+# opens it again; closing its window, or killing its X client, leaves the
+# demo running; Escape in the
 # picture still ends the run; and slow motion at 1/4 (F4 twice) gives a
 # quarter of full speed's window updates, and the same frames.
 #
@@ -91,6 +92,17 @@ check "F2 in the picture opens it again" wait_inspector open
 check "closing the inspector's window closes it" wait_inspector closed
 sleep 1
 check "closing the inspector's window leaves the demo running" kill -0 "$pid"
+# Killing the inspector's client (XKillClient, as a window manager's "kill"
+# does) ends the connection that made its window: that must be the
+# inspector's own, not the picture's.
+key F2
+check "F2 opens the inspector after its window was closed" wait_inspector open
+xdotool windowkill "$(inspector)"
+check "xdotool windowkill on the inspector closes the inspector" wait_inspector closed
+sleep 1
+check "xdotool windowkill on the inspector leaves the demo running" kill -0 "$pid"
+check "xdotool windowkill on the inspector loses no display" \
+    bash -c "! grep -q 'lost the display' '$work/err'"
 key Escape
 finish
 check "Escape in the picture ends the run with status 0 (got $status)" test "$status" = 0

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,11 +57,16 @@ struct Events {
     // slower than now (slower_than_now, or less); 0 leaves it.
     bool step = false;
     int slow_factor = 0;
+    // The inspector's watchpoints, as its editor leaves them (the whole
+    // list), and a frame of the look-back to show (frames before the newest;
+    // -1 none asked).
+    std::optional<std::vector<std::string>> watchpoints;
+    int look_back = -1;
 
     void merge(Events more);
     bool empty() const {
         return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot &&
-               !toggle_recording && !step && slow_factor == 0;
+               !toggle_recording && !step && slow_factor == 0 && !watchpoints && look_back < 0;
     }
 };
 

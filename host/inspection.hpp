@@ -4,10 +4,14 @@
 // stands. A value: the machine makes one only when an inspector will show it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "vga/adapter.hpp"
+#include "vga/frame.hpp"
 #include "vga/frame_log.hpp"
 
 namespace host {
@@ -25,10 +29,35 @@ struct Inspection {
         std::uint8_t character = 0;
         std::uint8_t scan = 0;
     };
-    std::vector<Key> key_buffer;  // oldest first
+    std::vector<Key> key_buffer{};  // oldest first
     std::uint64_t displayed_frames = 0;
     std::uint64_t loop_frames = 0;
-    TimeState time;
+    TimeState time{};
+
+    // The watchpoints set (as shown: "CR0C=4Bh"), and the last one the
+    // inspector's editor was refused, with why.
+    std::vector<std::string> watchpoints{};
+    std::string watch_error{};
+    // The machine stopped at a watchpoint's write, mid-frame: the adapter is
+    // as it stood just after it, `log` the beam frame up to it.
+    struct Stop {
+        std::string watchpoint;  // which one
+        std::string write;       // "CR0C = 4Bh", "mem 1F40h = 0Fh"
+        int line = 0;            // the beam's line
+        std::uint64_t hit = 0;   // hits since the run began
+    };
+    std::optional<Stop> stop{};
+    // The look-back (while paused): how many frames it holds, which one this
+    // is (frames before the newest; 0 the newest) and its memory.
+    struct LookBack {
+        std::size_t frames = 0;
+        std::size_t back = 0;
+        std::size_t bytes = 0;
+        bool shown = false;  // this inspection is a frame of the look-back
+    };
+    LookBack look_back{};
+    // That frame's picture as displayed (empty when live).
+    vga::Frame picture{};
 };
 
 }  // namespace host

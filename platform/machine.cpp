@@ -52,6 +52,7 @@ Machine::Machine(MachineConfig config)
     adapter_.set_mode_03h();
     adapter_.set_retrace_handler([this](vga::Adapter&) { on_retrace(); });
     adapter_.set_frame_handler([this](vga::Adapter&) { on_frame_complete(); });
+    set_watchpoints(std::move(config_.watchpoints));
 }
 
 Machine::~Machine() = default;
@@ -118,6 +119,9 @@ void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::u
     access();
     if (watching_) {
         note_out({PortCall::dac, port, count});
+        if (watch_dac(port, bytes, count)) {
+            return;  // a watchpoint's: made, and stopped after the byte it met
+        }
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         charge(port_access_ps);
@@ -137,6 +141,9 @@ void Machine::video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t 
     }
     video_store_dropped(span.dropped);
     adapter_.cpu_fill(span.start, value, span.inside);
+    if (inspecting_ && watching_memory_) [[unlikely]] {
+        watch_stores(span.start, span.inside, nullptr, value);
+    }
 }
 
 void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count) {
@@ -149,6 +156,9 @@ void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::u
     }
     video_store_dropped(span.dropped);
     adapter_.cpu_copy(span.start, source + span.skipped, span.inside);
+    if (inspecting_ && watching_memory_) [[unlikely]] {
+        watch_stores(span.start, span.inside, source + span.skipped, 0);
+    }
 }
 
 // ---- mode switch -----------------------------------------------------------

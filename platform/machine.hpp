@@ -21,6 +21,7 @@
 #include "host/host.hpp"
 #include "host/inspection.hpp"
 #include "platform/clock.hpp"
+#include "platform/frame_history.hpp"
 #include "platform/console.hpp"
 #include "platform/key_feed.hpp"
 #include "platform/key_script.hpp"
@@ -29,6 +30,7 @@
 #include "platform/port_call.hpp"
 #include "platform/time_slip.hpp"
 #include "platform/video_window.hpp"
+#include "platform/watchpoints.hpp"
 #include "vga/adapter.hpp"
 #include "vga/frame_log.hpp"
 
@@ -59,6 +61,8 @@ struct MachineConfig {
     bool stats = false;          // --stats: one line of frame statistics at exit
     std::string program_name = "program";
     bool exit_throws = false;  // tests: end_run throws RunEnded
+    // --watch: writes to stop at while an inspector looks (watchpoints.hpp).
+    std::vector<Watchpoint> watchpoints;
 };
 
 class Machine final : private Waiting {
@@ -80,7 +84,9 @@ public:
     void port_out8(std::uint16_t port, std::uint8_t value) {
         access();
         if (watching_) [[unlikely]] {
-            note_out({PortCall::out8, port, value});
+            if (note_out({PortCall::out8, port, value})) {
+                return;  // a watchpoint's: made, and stopped after
+            }
         }
         charge(port_access_ps);
         adapter_.out8(port, value);
@@ -88,7 +94,9 @@ public:
     void port_out16(std::uint16_t port, std::uint16_t value) {
         access();
         if (watching_) [[unlikely]] {
-            note_out({PortCall::out16, port, value});
+            if (note_out({PortCall::out16, port, value})) {
+                return;  // a watchpoint's: made, and stopped after
+            }
         }
         charge(port_access_ps);
         adapter_.out16(port, value);
@@ -107,6 +115,9 @@ public:
         }
         if (inspecting_) [[unlikely]] {
             log_stores(static_cast<std::uint32_t>(offset), 1, adapter_.beam_line());
+            if (watching_memory_ && watch_store(static_cast<std::uint32_t>(offset), value)) {
+                return;  // a watchpoint's: made, and stopped after
+            }
         }
         adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
     }
@@ -160,6 +171,9 @@ public:
     std::uint64_t key_polls() const { return key_polls_; }
     bool paused() const { return paused_; }
     const vga::Frame& last_frame() const { return frame_; }
+    // Tests and benchmarks: the watchpoints' hits so far, and the look-back.
+    std::uint64_t watch_hits() const { return watch_hits_; }
+    const FrameHistory& history() const { return history_; }
     // Tests: every frame, text and graphics, scanned out whole at its
     // retrace: video memory as the program left it at that moment.
     void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
@@ -206,8 +220,22 @@ private:
         tracing_ = call_trace_ || outputs_.trace();
         watching_ = tracing_ || inspecting_;
     }
-    // A port write seen by the trace, the inspector's log or both.
-    void note_out(const PortCall& call);
+    // A port write seen by the trace, the inspector's log or both. True when
+    // a watchpoint met it: the write has been made here, and the machine
+    // stopped after it (machine_watch.cpp).
+    bool note_out(const PortCall& call);
+    // The watchpoints, met only while an inspector looks (machine_watch.cpp):
+    // each makes the write it is given and stops after it when one is met.
+    void set_watchpoints(std::vector<Watchpoint> list);
+    void take_watchpoints(const std::vector<std::string>& texts);
+    bool watch_out(const PortCall& call);
+    bool watch_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
+    bool watch_store(std::uint32_t offset, std::uint8_t value);
+    void watch_stores(std::uint32_t offset, std::uint32_t count, const std::uint8_t* values,
+                      std::uint8_t fill);
+    void stop_at(const Watchpoint& w, const std::string& write);
+    void record_history();
+    void look_back(int back);
     // The inspector's log of the beam frame now passing, and the one before
     // it, complete.
     vga::FrameLog& frame_log();
@@ -276,6 +304,12 @@ private:
     bool watching_ = false;  // tracing_ or inspecting_: port writes are noted
     vga::FrameLog log_now_;
     vga::FrameLog log_done_;
+    Watchpoints watches_;
+    bool watching_memory_ = false;  // a memory watchpoint is set
+    std::string watch_error_;       // the inspector's last refused watchpoint
+    std::uint64_t watch_hits_ = 0;
+    std::optional<host::Inspection::Stop> stop_;  // stopped at a watchpoint's write now
+    FrameHistory history_;
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     std::vector<vga::Frame>* displayed_sink_ = nullptr;
     bool finished_ = false;

@@ -10,6 +10,9 @@ namespace platform {
 void Machine::update_inspecting() {
     inspecting_ = host_->inspecting() || outputs_.wants_inspection();
     update_watching();
+    if (!host_->inspecting() && history_.size() > 0) {
+        history_.clear();  // closed, the look-back keeps nothing
+    }
 }
 
 vga::FrameLog& Machine::frame_log() {
@@ -48,12 +51,12 @@ void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_li
     }
 }
 
-void Machine::note_out(const PortCall& call) {
+bool Machine::note_out(const PortCall& call) {
     if (tracing_) {
         record(call);
     }
     if (!inspecting_) {
-        return;
+        return false;
     }
     vga::FrameLog& log = frame_log();
     const int line = adapter_.beam_line();
@@ -63,18 +66,18 @@ void Machine::note_out(const PortCall& call) {
     switch (call.kind) {
         case PortCall::dac:
             log.writes.push_back({line, call.port, 0, -1, call.value});
-            return;
+            return false;  // its bytes are met one by one (watch_dac)
         case PortCall::out16:
             // An index port and its data port in one: the data with its index.
             if (call.port == p::sequencer_index || call.port == p::crtc_index ||
                 call.port == p::graphics_index) {
                 log.writes.push_back(
                     {line, static_cast<std::uint16_t>(call.port + 1), high, value});
-                return;
+                return !watches_.empty() && watch_out(call);
             }
             log.writes.push_back({line, call.port, value, -1});
             log.writes.push_back({line, static_cast<std::uint16_t>(call.port + 1), high, -1});
-            return;
+            return !watches_.empty() && watch_out(call);
         default:
             break;
     }
@@ -98,6 +101,7 @@ void Machine::note_out(const PortCall& call) {
             break;
     }
     log.writes.push_back({line, call.port, value, index});
+    return !watches_.empty() && watch_out(call);
 }
 
 // At a display end: the adapter as it stands, the last whole beam frame's
@@ -123,12 +127,22 @@ void Machine::inspect_frame(bool graphics) {
 
 host::Inspection Machine::take_inspection() {
     frame_log();  // the last whole beam frame's log, rotated if the beam has moved on
-    host::Inspection inspection{adapter_, log_done_, {}, displayed_frames_, key_polls_, {}};
+    // Stopped at a watchpoint: the beam frame so far, up to its write.
+    host::Inspection inspection{.adapter = adapter_, .log = stop_ ? log_now_ : log_done_};
+    inspection.displayed_frames = displayed_frames_;
+    inspection.loop_frames = key_polls_;
     for (const host::KeyRecord& k : keys_.keyboard().waiting()) {
         inspection.key_buffer.push_back({k.ch, k.scan});
     }
     inspection.time.paused = paused_;
     inspection.time.slow_factor = clock_.slow_factor();
+    for (const Watchpoint& w : watches_.list()) {
+        inspection.watchpoints.push_back(w.text);
+    }
+    inspection.watch_error = watch_error_;
+    inspection.stop = stop_;
+    inspection.look_back.frames = history_.size();
+    inspection.look_back.bytes = history_.bytes();
     return inspection;
 }
 

@@ -119,6 +119,11 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
             parse_key_script(value, &out->script, &error);
             return error;
         }
+        case ValueKind::watchpoint: {
+            std::string error;
+            parse_watchpoint(value, &out->watchpoint, &error);
+            return error;
+        }
     }
     return "";
 }

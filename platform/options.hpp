@@ -13,6 +13,7 @@
 #include "host/host.hpp"
 #include "platform/key_script.hpp"
 #include "platform/output_kinds.hpp"
+#include "platform/watchpoints.hpp"
 
 namespace platform {
 
@@ -30,6 +31,7 @@ struct Options {
     bool stats = false;          // one line of frame statistics at exit
     bool fullscreen = false;
     bool inspect = false;                    // the inspector's window opens with the picture
+    std::vector<Watchpoint> watchpoints;     // --watch, each one
     int scale = 0;                           // window of scale x 320x240; 0: the largest that fits
     std::optional<host::Renderer> renderer;  // unset: VGA_DEMOS_RENDERER, else automatic
     host::TerminalColours colours = host::TerminalColours::automatic;  // --colors
@@ -50,6 +52,7 @@ enum class ValueKind {
     count,   // a whole number within the row's bounds
     path,    // a file or folder; a placeholder FILE.ext requires that extension
     script,  // a key script, the one value that may be empty
+    watchpoint,  // a register, port or range of video memory, optionally =VALUE
 };
 
 struct Choice {
@@ -63,6 +66,7 @@ struct OptionValue {
     std::uint64_t count = 0;
     std::string path;
     KeyScript script;
+    Watchpoint watchpoint;
 };
 
 // Where --help lists an option: each group is a block of its own.

@@ -52,6 +52,8 @@ std::vector<std::string> good_values(const OptionRow& row) {
         }
         case ValueKind::script:
             return {"x +2 esc"};
+        case ValueKind::watchpoint:
+            return {"CR0C=4B"};
         case ValueKind::none:
             break;
     }

@@ -1,0 +1,85 @@
+// The look-back: the last frames an open inspector saw, each as it stood at
+// its display end (its registers, video memory, the writes of the beam
+// frame that made it and its picture), so that a paused machine can be
+// looked at as it was up to a few seconds before. The program never goes
+// back; only the view does.
+//
+// Memory: each frame keeps its registers (about 3 KiB) and its log, and
+// refers to its planes and its picture in blocks of chunk_bytes; a block
+// that is the same as the frame before's is shared, so a frame costs the
+// blocks its program changed. At most budget_bytes are held, the oldest
+// frames given up first (a frame that changes every byte of 256 KiB of
+// planes and a 320x240 picture costs 333 KiB: the budget still keeps 300 of
+// them).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "host/inspection.hpp"
+#include "vga/adapter.hpp"
+#include "vga/frame.hpp"
+#include "vga/frame_log.hpp"
+
+namespace platform {
+
+class FrameHistory {
+public:
+    static constexpr std::size_t default_length = 300;  // 5 s at 60 Hz, 4.3 s at 70 Hz
+    static constexpr std::size_t budget_bytes = std::size_t{112} << 20;
+    static constexpr std::size_t chunk_bytes = 1024;
+
+    explicit FrameHistory(std::size_t length = default_length) : length_(length) {}
+    FrameHistory(const FrameHistory&) = delete;
+    FrameHistory& operator=(const FrameHistory&) = delete;
+
+    // The frame that has just ended: the adapter, the log of its beam frame,
+    // its picture (may be empty) and the counters.
+    void push(const vga::Adapter& adapter, const vga::FrameLog& log, const vga::Frame& picture,
+              std::uint64_t displayed_frames, std::uint64_t loop_frames);
+    std::size_t size() const { return frames_.size(); }
+    void clear() {
+        frames_.clear();
+        bytes_ = 0;
+    }
+    // The memory held: every block once, and each frame's own part.
+    std::size_t bytes() const { return bytes_; }
+
+    // The frame `back` frames before the newest (0: the newest), as an
+    // inspection: `copy` is a copy of an adapter (any), put back to it.
+    void restore(std::size_t back, vga::Adapter* copy, host::Inspection* out) const;
+
+private:
+    struct Chunk {
+        std::array<std::uint8_t, chunk_bytes> bytes;
+    };
+    using Chunks = std::vector<std::shared_ptr<const Chunk>>;
+    struct Entry {
+        vga::Adapter::Registers registers;
+        std::array<Chunks, 4> planes;
+        vga::Frame picture;  // without its pixels
+        Chunks pixels;
+        vga::FrameLog log;
+        std::uint64_t displayed_frames = 0;
+        std::uint64_t loop_frames = 0;
+    };
+    // The blocks of `bytes`, sharing those equal to `before`'s.
+    static Chunks chunk(const std::uint8_t* bytes, std::size_t size, const Chunks* before);
+    static void unchunk(const Chunks& chunks, std::uint8_t* out, std::size_t size);
+    static std::size_t entry_bytes(const Entry& e);
+    static std::size_t own_chunks(const Entry& e, const Entry* next);
+    void pop_oldest();
+    // A block with its shared pointer's control block (make_shared: one
+    // allocation, two counts and the deleter's room).
+    static constexpr std::size_t chunk_cost = sizeof(Chunk) + 32;
+
+    std::size_t length_;
+    std::size_t bytes_ = 0;
+    std::deque<Entry> frames_;  // oldest first
+};
+
+}  // namespace platform

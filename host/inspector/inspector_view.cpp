@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/inspector/imgui_sdl_renderer.hpp"
+#include "host/inspector/watch_panel.hpp"
 #include "vga/dac.hpp"
 #include "vga/inspect.hpp"
 
@@ -165,8 +166,16 @@ Events InspectorView::draw(const Inspection& in) {
     memory_panel(in, layout.memory);
     planes_panel(in, layout.planes);
     registers_panel(in, layout.registers);
-    const Events request = palette_panel(in, layout.palette);
-    beam_panel(in, layout.beam);
+    Events request = palette_panel(in, layout.palette);
+    // The watchpoints and the look-back at the beam strip's right.
+    SDL_Rect beam = layout.beam;
+    const int watch_w = std::min(420, beam.w / 3);
+    beam.w -= watch_w;
+    if (!watch_panel_) {
+        watch_panel_ = std::make_unique<WatchPanel>(renderer_);
+    }
+    request.merge(watch_panel_->draw(in, {beam.x + beam.w, beam.y, watch_w, beam.h}));
+    beam_panel(in, beam);
     return request;
 }
 
@@ -438,6 +447,7 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
         const float x = x_of(w.line);
         draw->AddRectFilled(ImVec2(x - 1, at.y), ImVec2(x + 2, at.y + 10), colour);
     }
+    mark_watch_stop(in, draw, at.x, at.y, lx, strip_h);
     ImGui::InvisibleButton("strip", ImVec2(avail.x, strip_h));
     if (ImGui::IsItemHovered()) {
         const int line =

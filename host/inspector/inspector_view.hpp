@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/host.hpp"
 #include "host/inspection.hpp"
+#include "host/inspector/watch_panel.hpp"
 
 namespace host {
 
@@ -40,6 +42,7 @@ inline constexpr std::uint32_t drawn_outline = 0xFFFF00FF;      // magenta
 void use_inspector_style();
 
 class ImGuiSdlRenderer;
+
 
 class InspectorView {
 public:
@@ -75,6 +78,7 @@ private:
     std::array<Image, 4> planes_;
     std::vector<std::uint32_t> rgba_;
     std::vector<std::uint8_t> scratch_;
+    std::unique_ptr<WatchPanel> watch_panel_;  // watch_panel.hpp
 };
 
 }  // namespace host

@@ -167,14 +167,17 @@ Events InspectorView::draw(const Inspection& in) {
     planes_panel(in, layout.planes);
     registers_panel(in, layout.registers);
     Events request = palette_panel(in, layout.palette);
-    // The watchpoints and the look-back at the beam strip's right.
+    // The watchpoints and the look-back at the beam strip's right, where
+    // there is any of them (watch_panel.hpp).
     SDL_Rect beam = layout.beam;
-    const int watch_w = std::min(420, beam.w / 3);
-    beam.w -= watch_w;
-    if (!watch_panel_) {
-        watch_panel_ = std::make_unique<WatchPanel>(renderer_);
+    if (shows_watch_panel(in)) {
+        const int watch_w = std::min(420, beam.w / 3);
+        beam.w -= watch_w;
+        if (!watch_panel_) {
+            watch_panel_ = std::make_unique<WatchPanel>(renderer_);
+        }
+        request.merge(watch_panel_->draw(in, {beam.x + beam.w, beam.y, watch_w, beam.h}));
     }
-    request.merge(watch_panel_->draw(in, {beam.x + beam.w, beam.y, watch_w, beam.h}));
     beam_panel(in, beam);
     return request;
 }

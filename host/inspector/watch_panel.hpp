@@ -39,6 +39,13 @@ private:
     int back_ = 0;                  // the slider, while it is held
 };
 
+// Whether the panel is shown: in the window's inspector always (its
+// look-back holds frames from the first display end on), in
+// --inspect-frames' pictures only with watchpoints.
+inline bool shows_watch_panel(const Inspection& in) {
+    return in.look_back.frames > 0 || !in.watchpoints.empty() || in.stop || in.time.paused;
+}
+
 // On the beam strip (`at`, `line_w` wide a line, `h` tall): the line where
 // the machine stopped at a watchpoint, when it did.
 void mark_watch_stop(const Inspection& in, ImDrawList* draw, float at_x, float at_y, float line_w,

@@ -133,6 +133,12 @@ void InspectorWindow::handle(const SDL_Event& event, bool* close) {
 }
 
 void InspectorWindow::take(Inspection inspection) {
+    // A stop at a watchpoint and a frame of the look-back are what the user
+    // waits for: drawn at once, not at the next quarter second.
+    if (inspection.stop || inspection.look_back.shown ||
+        (inspection_ && inspection_->look_back.shown)) {
+        interacted_ = true;
+    }
     if (inspection_ && shows_the_same(*inspection_, inspection)) {
         counters_behind_ = true;  // drawn again within a second, for them
     } else {

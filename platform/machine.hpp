@@ -114,8 +114,7 @@ public:
             return;
         }
         if (inspecting_) [[unlikely]] {
-            log_stores(static_cast<std::uint32_t>(offset), 1, adapter_.beam_line());
-            if (watching_memory_ && watch_store(static_cast<std::uint32_t>(offset), value)) {
+            if (inspected_store(static_cast<std::uint32_t>(offset), value)) {
                 return;  // a watchpoint's: made, and stopped after
             }
         }
@@ -231,6 +230,10 @@ private:
     bool watch_out(const PortCall& call);
     bool watch_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
     bool watch_store(std::uint32_t offset, std::uint8_t value);
+    // One store while an inspector looks: logged, and met by the watchpoints.
+    // Out of line, so that the store a closed inspector makes stays as small
+    // as it was (inlined wherever the CPU's stores arrive).
+    [[gnu::noinline]] bool inspected_store(std::uint32_t offset, std::uint8_t value);
     void watch_stores(std::uint32_t offset, std::uint32_t count, const std::uint8_t* values,
                       std::uint8_t fill);
     void stop_at(const Watchpoint& w, const std::string& write);

@@ -51,6 +51,11 @@ void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_li
     }
 }
 
+bool Machine::inspected_store(std::uint32_t offset, std::uint8_t value) {
+    log_stores(offset, 1, adapter_.beam_line());
+    return watching_memory_ && watch_store(offset, value);
+}
+
 bool Machine::note_out(const PortCall& call) {
     if (tracing_) {
         record(call);

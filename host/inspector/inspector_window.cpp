@@ -104,6 +104,13 @@ bool InspectorWindow::owns(const SDL_Event& event) const {
             return event.button.windowID == id_;
         case SDL_MOUSEWHEEL:
             return event.wheel.windowID == id_;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            // While its user types into one of its fields (a watchpoint),
+            // and only then: that field was clicked, so the inspector has
+            // the focus whatever SDL's idea of it says.
+            return typing_;
         default:
             return false;
     }
@@ -175,6 +182,7 @@ void InspectorWindow::draw(Events* out) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_NewFrame();
     Events request = view_->render(*inspection_, *imgui_renderer_);
+    typing_ = ImGui::GetIO().WantTextInput;
     if (!request.empty()) {
         redraws_ = 2;  // the buttons show the new state once it comes back
     }

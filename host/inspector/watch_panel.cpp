@@ -57,10 +57,10 @@ Events WatchPanel::draw(const Inspection& in, const SDL_Rect& r) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - picture_w);
     if (in.stop) {
         ImGui::PushStyleColor(ImGuiCol_Text, watch_stop_colour);
-        ImGui::TextWrapped("Stopped after %s at line %d (%s, hit %llu). Step: on to the next "
-                           "frame or hit.",
+        ImGui::TextWrapped("Stopped after %s at line %d (%s, hit %llu).%s",
                            in.stop->write.c_str(), in.stop->line, in.stop->watchpoint.c_str(),
-                           static_cast<unsigned long long>(in.stop->hit));
+                           static_cast<unsigned long long>(in.stop->hit),
+                           in.time.paused ? " Step: on to the next frame or hit." : "");
         ImGui::PopStyleColor();
     }
     // The list, each with its remove button.
@@ -97,7 +97,9 @@ Events WatchPanel::draw(const Inspection& in, const SDL_Rect& r) {
     }
     // The look-back, while paused.
     const int frames = static_cast<int>(in.look_back.frames);
-    if (!in.time.paused) {
+    if (!in.time.paused && frames == 0) {
+        // Nothing kept: --inspect-frames' pictures, or the window's first frame.
+    } else if (!in.time.paused) {
         ImGui::TextDisabled("look-back: %d frames kept, %.1f MiB; pause to look", frames,
                             static_cast<double>(in.look_back.bytes) / (1 << 20));
     } else {

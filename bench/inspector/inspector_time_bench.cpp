@@ -72,7 +72,7 @@ private:
 // is drawn and timed from the pause.
 class BenchHost final : public host::Host {
 public:
-    explicit BenchHost(SoftwareView* view) : view_(view) {}
+    explicit BenchHost(SoftwareView* view, bool open = true) : view_(view), open_(open) {}
     void console_write(std::string_view) override {}
     bool begin_graphics(std::string*) override { return true; }
     void present(const vga::Frame&) override {}
@@ -82,7 +82,7 @@ public:
         e.toggle_pause = true;
         return e;
     }
-    bool inspecting() const override { return true; }
+    bool inspecting() const override { return open_; }
     bool inspection_due() const override { return false; }
     void set_paused(bool paused) override {
         if (paused) {
@@ -104,6 +104,7 @@ public:
 
 private:
     SoftwareView* view_;
+    bool open_;
     Clock::time_point paused_at_{};
     host::PresentLog log_;
 };
@@ -115,12 +116,12 @@ struct Ran {
 };
 
 Ran run_program(SoftwareView* view, const char* watch, std::uint64_t frames,
-                std::vector<double>* stops_us) {
+                std::vector<double>* stops_us, bool open = true) {
     display = display_state{};
     platform::MachineConfig config;
     config.exit_throws = true;
     config.frames = frames;
-    auto host = std::make_unique<BenchHost>(view);
+    auto host = std::make_unique<BenchHost>(view, open);
     host->stops_us = stops_us;
     config.host = std::move(host);
     if (watch) {
@@ -155,6 +156,21 @@ void BM_LookBackMemory(benchmark::State& state) {
         static_cast<double>(ran.history_bytes) / 1024 / static_cast<double>(ran.history_frames);
 }
 BENCHMARK(BM_LookBackMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The program's thread a frame, the inspector open (its log and the
+// look-back kept, no inspection due) against closed.
+void BM_ProgramFrames(benchmark::State& state) {
+    const bool open = state.range(0) != 0;
+    double seconds = 0;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frames += run_program(nullptr, nullptr, 400, nullptr, open).displayed;
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["us_a_frame"] = seconds * 1e6 / static_cast<double>(frames);
+}
+BENCHMARK(BM_ProgramFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_LookBackPush(benchmark::State& state) {
     platform::FrameHistory history;

@@ -7,14 +7,16 @@
 namespace platform {
 
 FrameHistory::Chunks FrameHistory::chunk(const std::uint8_t* bytes, std::size_t size,
-                                         const Chunks* before) {
+                                         const Chunks* before, std::size_t changed_from,
+                                         std::size_t changed_to) {
     const std::size_t n = (size + chunk_bytes - 1) / chunk_bytes;
     Chunks out(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t from = i * chunk_bytes;
         const std::size_t len = std::min(chunk_bytes, size - from);
+        const bool untouched = from + len - 1 < changed_from || from > changed_to;
         if (before && i < before->size() &&
-            std::memcmp((*before)[i]->bytes.data(), bytes + from, len) == 0) {
+            (untouched || std::memcmp((*before)[i]->bytes.data(), bytes + from, len) == 0)) {
             out[i] = (*before)[i];
             continue;
         }
@@ -35,13 +37,14 @@ void FrameHistory::unchunk(const Chunks& chunks, std::uint8_t* out, std::size_t 
 
 void FrameHistory::push(const vga::Adapter& adapter, const vga::FrameLog& log,
                         const vga::Frame& picture, std::uint64_t displayed_frames,
-                        std::uint64_t loop_frames) {
+                        std::uint64_t loop_frames, std::uint32_t changed_from,
+                        std::uint32_t changed_to) {
     const Entry* before = frames_.empty() ? nullptr : &frames_.back();
     Entry e;
     e.registers = adapter.registers();
     for (unsigned p = 0; p < 4; ++p) {
         e.planes[p] = chunk(adapter.planes().plane(p), vga::plane_bytes,
-                            before ? &before->planes[p] : nullptr);
+                            before ? &before->planes[p] : nullptr, changed_from, changed_to);
     }
     e.picture.width = picture.width;
     e.picture.height = picture.height;

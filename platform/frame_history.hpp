@@ -38,9 +38,12 @@ public:
     FrameHistory& operator=(const FrameHistory&) = delete;
 
     // The frame that has just ended: the adapter, the log of its beam frame,
-    // its picture (may be empty) and the counters.
+    // its picture (may be empty) and the counters. Only plane offsets from
+    // `changed_from` to `changed_to` can differ from the frame before (the
+    // machine's store log says which); the rest is shared unread.
     void push(const vga::Adapter& adapter, const vga::FrameLog& log, const vga::Frame& picture,
-              std::uint64_t displayed_frames, std::uint64_t loop_frames);
+              std::uint64_t displayed_frames, std::uint64_t loop_frames,
+              std::uint32_t changed_from = 0, std::uint32_t changed_to = vga::plane_bytes - 1);
     std::size_t size() const { return frames_.size(); }
     void clear() {
         frames_.clear();
@@ -68,7 +71,8 @@ private:
         std::uint64_t loop_frames = 0;
     };
     // The blocks of `bytes`, sharing those equal to `before`'s.
-    static Chunks chunk(const std::uint8_t* bytes, std::size_t size, const Chunks* before);
+    static Chunks chunk(const std::uint8_t* bytes, std::size_t size, const Chunks* before,
+                        std::size_t changed_from = 0, std::size_t changed_to = ~std::size_t{0});
     static void unchunk(const Chunks& chunks, std::uint8_t* out, std::size_t size);
     static std::size_t entry_bytes(const Entry& e);
     static std::size_t own_chunks(const Entry& e, const Entry* next);

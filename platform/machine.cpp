@@ -186,6 +186,8 @@ void Machine::set_mode_13h() {
     }
     graphics_ = true;
     adapter_.set_mode_13h();
+    changed_from_ = 0;  // the clear above and the mode set: all of memory for the look-back
+    changed_to_ = vga::plane_bytes - 1;
     charge(mode_set_ps);
 }
 

@@ -313,6 +313,10 @@ private:
     std::uint64_t watch_hits_ = 0;
     std::optional<host::Inspection::Stop> stop_;  // stopped at a watchpoint's write now
     FrameHistory history_;
+    // The plane offsets stored into since the look-back's last frame (none
+    // when from > to): only they are read again for the next.
+    std::uint32_t changed_from_ = 0;
+    std::uint32_t changed_to_ = vga::plane_bytes - 1;
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     std::vector<vga::Frame>* displayed_sink_ = nullptr;
     bool finished_ = false;

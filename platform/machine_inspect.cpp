@@ -2,6 +2,8 @@
 // video stores, and the inspection handed over at each display end. None of
 // it runs unless an inspector looks (the window's inspector is open, or the
 // inspector frames are written): the port and store paths test one flag.
+#include <algorithm>
+
 #include "host/inspection.hpp"
 #include "platform/machine.hpp"
 
@@ -35,6 +37,10 @@ vga::FrameLog& Machine::frame_log() {
 // a fill or a copy is charged as one stretch of bus time.
 void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_line) {
     vga::FrameLog& log = frame_log();
+    // For the look-back, the plane offsets these may reach by any routing:
+    // chain-4 and odd/even drop the low address bits (planes.hpp).
+    changed_from_ = std::min(changed_from_, offset & ~3u);
+    changed_to_ = std::max(changed_to_, std::min(offset + count - 1, vga::plane_bytes - 1));
     const int last_line = adapter_.beam_line();
     if (last_line <= first_line) {
         log.store(last_line, offset, count);

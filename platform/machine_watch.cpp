@@ -172,7 +172,10 @@ void Machine::stop_at(const Watchpoint& w, const std::string& write) {
 // has just ended, for the look-back.
 void Machine::record_history() {
     frame_log();
-    history_.push(adapter_, log_done_, frame_, displayed_frames_, key_polls_);
+    history_.push(adapter_, log_done_, frame_, displayed_frames_, key_polls_, changed_from_,
+                  changed_to_);
+    changed_from_ = vga::plane_bytes;
+    changed_to_ = 0;
 }
 
 // The inspector's look-back slider, while paused: 0 the machine as it stands,

@@ -173,6 +173,9 @@ public:
         std::uint64_t picture_number = 0;
         std::uint32_t latched_start = 0;
         std::vector<vga::PortWrite> writes;
+        // A frame of the look-back: its memory scanned out again gives its
+        // picture (warpfield draws only the page not on show).
+        bool memory_gives_picture = false;
     };
     explicit InspectingHost(std::deque<host::Events> script, int pause_at_pump = 0)
         : script_(std::move(script)), pause_at_(pause_at_pump) {}
@@ -208,6 +211,11 @@ public:
         s.picture_number = in.picture.number;
         s.latched_start = in.adapter.latched_start();
         s.writes = in.log.writes;
+        if (in.look_back.shown) {
+            vga::Frame again;
+            in.adapter.scan_out(again);
+            s.memory_gives_picture = again.pixels == in.picture.pixels && !again.pixels.empty();
+        }
         seen->push_back(std::move(s));
     }
     void shutdown() override {}
@@ -355,6 +363,7 @@ TEST(LookBack, ShowsEachFrameAsItWasAndTheProgramStaysWhereItIs) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(s.latched_start, shown->start_address);
         EXPECT_EQ(s.retraces, shown->number);
+        EXPECT_TRUE(s.memory_gives_picture);
     }
     // Back to now: the machine as it stood paused.
     EXPECT_FALSE(run.seen[i].look_back.shown);

@@ -59,9 +59,10 @@ void FrameHistory::push(const vga::Adapter& adapter, const vga::FrameLog& log,
     e.picture.refresh_hz = picture.refresh_hz;
     e.picture.dot_clock_hz = picture.dot_clock_hz;
     e.picture.frame_dots = picture.frame_dots;
-    const bool same_shape =
-        before && before->picture.width == picture.width && before->picture.height == picture.height;
-    e.pixels = chunk(picture.pixels.data(), picture.pixels.size(), same_shape ? &before->pixels : nullptr);
+    const bool same_shape = before && before->picture.width == picture.width &&
+                            before->picture.height == picture.height;
+    e.pixels =
+        chunk(picture.pixels.data(), picture.pixels.size(), same_shape ? &before->pixels : nullptr);
     e.log = log;
     e.displayed_frames = displayed_frames;
     e.loop_frames = loop_frames;

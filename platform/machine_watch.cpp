@@ -78,9 +78,8 @@ bool Machine::watch_out(const PortCall& call) {
         // The index byte goes first, then the data byte through that index.
         bytes[n++] = {call.port, index_of(adapter_, call.port), low};
         const auto data = static_cast<std::uint16_t>(call.port + 1);
-        const bool indexed =
-            call.port == p::sequencer_index || call.port == p::crtc_index ||
-            call.port == p::graphics_index;
+        const bool indexed = call.port == p::sequencer_index || call.port == p::crtc_index ||
+                             call.port == p::graphics_index;
         bytes[n++] = {data, indexed ? low : -1, high};
         if (call.port == p::attribute_index_data) {
             bytes[1] = {data, -1, high};  // 3C1h takes no write

@@ -127,9 +127,8 @@ const std::vector<OptionRow>& option_table() {
                      "machine pauses after the write with the inspector open; with --display "
                      "none each hit adds a picture to --inspect-frames' folder",
              .group = OptionGroup::window,
-             .store = [](Options& o, const OptionValue& v) {
-                 o.watchpoints.push_back(v.watchpoint);
-             }},
+             .store = [](Options& o,
+                         const OptionValue& v) { o.watchpoints.push_back(v.watchpoint); }},
             {.name = "--scale",
              .kind = ValueKind::count,
              .placeholder = "N",

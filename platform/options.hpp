@@ -47,11 +47,11 @@ inline constexpr int max_scale = 16;
 
 // What an option takes, and so how its value is checked.
 enum class ValueKind {
-    none,    // a flag: "--stats"; "--stats=yes" is refused
-    choice,  // one of its words: "--display none"
-    count,   // a whole number within the row's bounds
-    path,    // a file or folder; a placeholder FILE.ext requires that extension
-    script,  // a key script, the one value that may be empty
+    none,        // a flag: "--stats"; "--stats=yes" is refused
+    choice,      // one of its words: "--display none"
+    count,       // a whole number within the row's bounds
+    path,        // a file or folder; a placeholder FILE.ext requires that extension
+    script,      // a key script, the one value that may be empty
     watchpoint,  // a register, port or range of video memory, optionally =VALUE
 };
 

@@ -288,8 +288,8 @@ bool InspectFramesSink::inspection(const host::Inspection& inspection, std::stri
         name = text;
     }
     return write_numbered(
-        [&](int fd, std::string* why) { return pictures_->encode_png(fd, inspection, why); },
-        error, name);
+        [&](int fd, std::string* why) { return pictures_->encode_png(fd, inspection, why); }, error,
+        name);
 }
 
 void FramesDirSink::abort() {
@@ -305,7 +305,8 @@ std::string FramesDirSink::kept() const {
     }
     std::string what = dir_ + "/ (" + std::to_string(frames_written()) + " frames";
     if (extra_ > 0) {
-        what += ", " + std::to_string(extra_) + (extra_ == 1 ? " watchpoint hit" : " watchpoint hits");
+        what +=
+            ", " + std::to_string(extra_) + (extra_ == 1 ? " watchpoint hit" : " watchpoint hits");
     }
     return what + ")";
 }

@@ -80,8 +80,9 @@ bool parse_watchpoint(std::string_view text, Watchpoint* out, std::string* error
         const std::optional<std::uint32_t> last =
             dash == std::string_view::npos ? first : hex_number(range.substr(dash + 1));
         if (!first || !last || *first > *last || *last > 0xFFFF) {
-            return bad(": video memory is a range of window offsets 0000-FFFF in hex, first to "
-                       "last (mem:0000-3E7F)");
+            return bad(
+                ": video memory is a range of window offsets 0000-FFFF in hex, first to "
+                "last (mem:0000-3E7F)");
         }
         w.kind = Watchpoint::Kind::memory;
         w.first = *first;

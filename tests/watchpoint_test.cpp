@@ -145,8 +145,8 @@ TEST(Watchpoint, MeetsStoresInItsRange) {
     const Watchpoints any = watching({"mem:1000-10FF"});
     const Watchpoints valued = watching({"mem:1000-10FF=0F"});
     const std::uint8_t bytes[4] = {1, 2, 0x0F, 3};
-    EXPECT_NE(any.store_hit(0x10FF, 1, bytes, 0), nullptr);    // the last byte is in
-    EXPECT_EQ(any.store_hit(0x1100, 1, bytes, 0), nullptr);    // one past it
+    EXPECT_NE(any.store_hit(0x10FF, 1, bytes, 0), nullptr);        // the last byte is in
+    EXPECT_EQ(any.store_hit(0x1100, 1, bytes, 0), nullptr);        // one past it
     EXPECT_NE(any.store_hit(0x0F00, 0x101, nullptr, 0), nullptr);  // a fill reaching 1000h
     EXPECT_EQ(any.store_hit(0x0F00, 0x100, nullptr, 0), nullptr);  // ending at 0FFFh
     // With a value, only a byte of that value inside the range.
@@ -241,7 +241,7 @@ struct WatchedRun {
 // warpfield for `frames` displayed frames, past its title with a space; with
 // no host, headless and uninspected.
 WatchedRun run_warpfield(std::unique_ptr<InspectingHost> host, std::vector<std::string> watch,
-                  std::uint64_t frames) {
+                         std::uint64_t frames) {
     test_support::reset_runtime_state();
     display = display_state{};
     WatchedRun run;
@@ -295,18 +295,18 @@ host::Events look(int back) {
 
 // warpfield sets its start address at CR0C/CR0D once a loop frame.
 TEST(WatchpointStop, PausesJustAfterTheWriteWithTheBeamWhereItWas) {
-    const WatchedRun run = run_warpfield(std::make_unique<InspectingHost>(std::deque<host::Events>{
-                                      step(), step(), step()}),
-                                  {"CR0C=4B"}, 60);
+    const WatchedRun run = run_warpfield(
+        std::make_unique<InspectingHost>(std::deque<host::Events>{step(), step(), step()}),
+        {"CR0C=4B"}, 60);
     ASSERT_GE(run.seen.size(), 2u);
     const InspectingHost::Seen& hit = run.seen[0];
     ASSERT_TRUE(hit.stop.has_value());
     EXPECT_EQ(hit.stop->watchpoint, "CR0C=4Bh");
     EXPECT_EQ(hit.stop->write, "CR0C = 4Bh");
     EXPECT_TRUE(hit.paused);
-    EXPECT_EQ(hit.cr0c, 0x4B);                  // the registers just after the write
-    EXPECT_EQ(hit.stop->line, hit.beam_line);   // the beam where the write left it
-    ASSERT_FALSE(hit.writes.empty());           // the beam frame up to the write
+    EXPECT_EQ(hit.cr0c, 0x4B);                 // the registers just after the write
+    EXPECT_EQ(hit.stop->line, hit.beam_line);  // the beam where the write left it
+    ASSERT_FALSE(hit.writes.empty());          // the beam frame up to the write
     EXPECT_EQ(hit.writes.back().port, 0x3D5);
     EXPECT_EQ(hit.writes.back().index, 0x0C);
     EXPECT_EQ(hit.writes.back().line, hit.stop->line);
@@ -325,7 +325,7 @@ TEST(WatchpointStop, TheProgramRunsAsWithoutThem) {
     // Resumed at each hit (warpfield's palette alone is 768 bytes to 3C9h).
     std::deque<host::Events> resumes(20000, resume());
     const WatchedRun watched = run_warpfield(std::make_unique<InspectingHost>(std::move(resumes)),
-                                      {"CR0D", "mem:0-FFFF=0F", "3C9h"}, 40);
+                                             {"CR0D", "mem:0-FFFF=0F", "3C9h"}, 40);
     EXPECT_GT(watched.hits, 3u);
     EXPECT_GT(watched.history_frames, 30u);
     EXPECT_EQ(watched.loop_frames, plain.loop_frames);

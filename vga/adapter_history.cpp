@@ -4,8 +4,8 @@
 namespace vga {
 
 Adapter::Registers Adapter::registers() const {
-    return {sequencer_,   crtc_,    dac_,        misc_output_,     feature_control_,
-            graphics_,    latches_, attribute_,  timing_,          now_ps_,
+    return {sequencer_,      crtc_,          dac_,          misc_output_, feature_control_,
+            graphics_,       latches_,       attribute_,    timing_,      now_ps_,
             frame_start_ps_, retrace_count_, latched_start_};
 }
 

@@ -38,9 +38,8 @@ using Clock = std::chrono::steady_clock;
 class SoftwareView {
 public:
     SoftwareView() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, host::inspector_width,
-                                                  host::inspector_height, 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, host::inspector_width, host::inspector_height,
+                                                  32, SDL_PIXELFORMAT_RGBA32);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         context_ = ImGui::CreateContext();
         ImGui::SetCurrentContext(context_);

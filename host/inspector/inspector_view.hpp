@@ -43,7 +43,6 @@ void use_inspector_style();
 
 class ImGuiSdlRenderer;
 
-
 class InspectorView {
 public:
     // Textures are made on `renderer`, which must outlive the view.

@@ -23,8 +23,8 @@ void WatchPanel::upload_picture(const vga::Frame& picture) {
         if (picture_) {
             SDL_DestroyTexture(picture_);
         }
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                     SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                     picture.width, picture.height);
         picture_w_ = picture.width;
         picture_h_ = picture.height;
         if (picture_) {
@@ -49,16 +49,16 @@ Events WatchPanel::draw(const Inspection& in, const SDL_Rect& r) {
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(r.w), static_cast<float>(r.h)),
                              ImGuiCond_Always);
     ImGui::Begin("Watchpoints and look-back", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings);
     const bool picture = in.look_back.shown && in.picture.width > 0;
     const float picture_w = picture ? std::min(160.0f, ImGui::GetContentRegionAvail().x / 3) : 0;
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - picture_w);
     if (in.stop) {
         ImGui::PushStyleColor(ImGuiCol_Text, watch_stop_colour);
-        ImGui::TextWrapped("Stopped after %s at line %d (%s, hit %llu).%s",
-                           in.stop->write.c_str(), in.stop->line, in.stop->watchpoint.c_str(),
+        ImGui::TextWrapped("Stopped after %s at line %d (%s, hit %llu).%s", in.stop->write.c_str(),
+                           in.stop->line, in.stop->watchpoint.c_str(),
                            static_cast<unsigned long long>(in.stop->hit),
                            in.time.paused ? " Step: on to the next frame or hit." : "");
         ImGui::PopStyleColor();
@@ -81,9 +81,9 @@ Events WatchPanel::draw(const Inspection& in, const SDL_Rect& r) {
         ImGui::TextDisabled("no watchpoints");
     }
     ImGui::SetNextItemWidth(120);
-    const bool entered = ImGui::InputTextWithHint("##watch", "CR0C, 3C9h=3F, mem:0-3E7F",
-                                                  entry_.data(), entry_.size(),
-                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered =
+        ImGui::InputTextWithHint("##watch", "CR0C, 3C9h=3F, mem:0-3E7F", entry_.data(),
+                                 entry_.size(), ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine();
     if ((ImGui::Button("Watch") || entered) && entry_[0] != 0) {
         list.emplace_back(entry_.data());

@@ -20,12 +20,45 @@ FrameHistory::Chunks FrameHistory::chunk(const std::uint8_t* bytes, std::size_t 
             out[i] = (*before)[i];
             continue;
         }
-        auto c = std::make_shared<Chunk>();
+        std::shared_ptr<Chunk> c = new_chunk();
         std::memcpy(c->bytes.data(), bytes + from, len);
         std::memset(c->bytes.data() + len, 0, chunk_bytes - len);
         out[i] = std::move(c);
     }
     return out;
+}
+
+FrameHistory::~FrameHistory() {
+    clear();
+}
+
+void FrameHistory::clear() {
+    frames_.clear();  // their blocks back to the pool, then the pool's freed
+    for (Chunk* c : *pool_) {
+        delete c;
+    }
+    pool_->clear();
+    bytes_ = 0;
+}
+
+std::shared_ptr<FrameHistory::Chunk> FrameHistory::new_chunk() {
+    Chunk* c = nullptr;
+    if (pool_->empty()) {
+        c = new Chunk;
+    } else {
+        c = pool_->back();
+        pool_->pop_back();
+    }
+    // The pool outlives every block: a block dropped after the history
+    // (none is handed out) would still find it.
+    std::weak_ptr<std::vector<Chunk*>> pool = pool_;
+    return std::shared_ptr<Chunk>(c, [pool](Chunk* p) {
+        if (const auto live = pool.lock()) {
+            live->push_back(p);
+        } else {
+            delete p;
+        }
+    });
 }
 
 void FrameHistory::unchunk(const Chunks& chunks, std::uint8_t* out, std::size_t size) {

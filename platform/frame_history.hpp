@@ -34,6 +34,7 @@ public:
     static constexpr std::size_t chunk_bytes = 1024;
 
     explicit FrameHistory(std::size_t length = default_length) : length_(length) {}
+    ~FrameHistory();
     FrameHistory(const FrameHistory&) = delete;
     FrameHistory& operator=(const FrameHistory&) = delete;
 
@@ -45,10 +46,8 @@ public:
               std::uint64_t displayed_frames, std::uint64_t loop_frames,
               std::uint32_t changed_from = 0, std::uint32_t changed_to = vga::plane_bytes - 1);
     std::size_t size() const { return frames_.size(); }
-    void clear() {
-        frames_.clear();
-        bytes_ = 0;
-    }
+    // Gives every frame up, and their memory back.
+    void clear();
     // The memory held: every block once, and each frame's own part.
     std::size_t bytes() const { return bytes_; }
 
@@ -71,18 +70,24 @@ private:
         std::uint64_t loop_frames = 0;
     };
     // The blocks of `bytes`, sharing those equal to `before`'s.
-    static Chunks chunk(const std::uint8_t* bytes, std::size_t size, const Chunks* before,
-                        std::size_t changed_from = 0, std::size_t changed_to = ~std::size_t{0});
+    Chunks chunk(const std::uint8_t* bytes, std::size_t size, const Chunks* before,
+                 std::size_t changed_from = 0, std::size_t changed_to = ~std::size_t{0});
+    // A block from the pool: those of the frames given up are used again, so
+    // that a full look-back neither allocates nor touches new pages.
+    std::shared_ptr<Chunk> new_chunk();
     static void unchunk(const Chunks& chunks, std::uint8_t* out, std::size_t size);
     static std::size_t entry_bytes(const Entry& e);
     static std::size_t own_chunks(const Entry& e, const Entry* next);
     void pop_oldest();
-    // A block with its shared pointer's control block (make_shared: one
-    // allocation, two counts and the deleter's room).
-    static constexpr std::size_t chunk_cost = sizeof(Chunk) + 32;
+    // A block with its shared pointer's control block (two counts, the
+    // pointer and the deleter's pool).
+    static constexpr std::size_t chunk_cost = sizeof(Chunk) + 48;
 
     std::size_t length_;
     std::size_t bytes_ = 0;
+    // Declared before the frames, so destroyed after them: their blocks
+    // come back to it.
+    std::shared_ptr<std::vector<Chunk*>> pool_ = std::make_shared<std::vector<Chunk*>>();
     std::deque<Entry> frames_;  // oldest first
 };
 

@@ -33,6 +33,7 @@ FrameHistory::~FrameHistory() {
 }
 
 void FrameHistory::clear() {
+    staged_.pending = false;
     frames_.clear();  // their blocks back to the pool, then the pool's freed
     for (Chunk* c : *pool_) {
         delete c;
@@ -72,12 +73,50 @@ void FrameHistory::push(const vga::Adapter& adapter, const vga::FrameLog& log,
                         const vga::Frame& picture, std::uint64_t displayed_frames,
                         std::uint64_t loop_frames, std::uint32_t changed_from,
                         std::uint32_t changed_to) {
-    const Entry* before = frames_.empty() ? nullptr : &frames_.back();
-    Entry e;
-    e.registers = adapter.registers();
+    stage(adapter, log, picture, displayed_frames, loop_frames, changed_from, changed_to);
+    keep_staged();
+}
+
+void FrameHistory::stage(const vga::Adapter& adapter, const vga::FrameLog& log,
+                         const vga::Frame& picture, std::uint64_t displayed_frames,
+                         std::uint64_t loop_frames, std::uint32_t changed_from,
+                         std::uint32_t changed_to) {
+    keep_staged();
+    Staged& st = staged_;
+    if (frames_.empty()) {
+        changed_from = 0;  // nothing to share with: all of it
+        changed_to = vga::plane_bytes - 1;
+    }
+    st.registers = adapter.registers();
     for (unsigned p = 0; p < 4; ++p) {
-        e.planes[p] = chunk(adapter.planes().plane(p), vga::plane_bytes,
-                            before ? &before->planes[p] : nullptr, changed_from, changed_to);
+        st.planes[p].resize(vga::plane_bytes);
+        if (changed_from <= changed_to) {
+            std::memcpy(st.planes[p].data() + changed_from,
+                        adapter.planes().plane(p) + changed_from, changed_to - changed_from + 1);
+        }
+    }
+    st.picture = picture;  // into the buffers of the last one staged
+    st.log = log;
+    st.displayed_frames = displayed_frames;
+    st.loop_frames = loop_frames;
+    st.changed_from = changed_from;
+    st.changed_to = changed_to;
+    st.pending = true;
+}
+
+void FrameHistory::keep_staged() {
+    if (!staged_.pending) {
+        return;
+    }
+    Staged& st = staged_;
+    st.pending = false;
+    const Entry* before = frames_.empty() ? nullptr : &frames_.back();
+    const vga::Frame& picture = st.picture;
+    Entry e;
+    e.registers = st.registers;
+    for (unsigned p = 0; p < 4; ++p) {
+        e.planes[p] = chunk(st.planes[p].data(), vga::plane_bytes,
+                            before ? &before->planes[p] : nullptr, st.changed_from, st.changed_to);
     }
     e.picture.width = picture.width;
     e.picture.height = picture.height;
@@ -96,9 +135,9 @@ void FrameHistory::push(const vga::Adapter& adapter, const vga::FrameLog& log,
                             before->picture.height == picture.height;
     e.pixels =
         chunk(picture.pixels.data(), picture.pixels.size(), same_shape ? &before->pixels : nullptr);
-    e.log = log;
-    e.displayed_frames = displayed_frames;
-    e.loop_frames = loop_frames;
+    e.log = st.log;
+    e.displayed_frames = st.displayed_frames;
+    e.loop_frames = st.loop_frames;
     // What this frame adds: its own part and the blocks it does not share
     // with the one before (before shares none of its blocks with later ones).
     std::size_t fresh = 0;

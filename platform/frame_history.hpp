@@ -45,6 +45,17 @@ public:
     void push(const vga::Adapter& adapter, const vga::FrameLog& log, const vga::Frame& picture,
               std::uint64_t displayed_frames, std::uint64_t loop_frames,
               std::uint32_t changed_from = 0, std::uint32_t changed_to = vga::plane_bytes - 1);
+    // The same in two halves: stage() at the display end copies only what
+    // changed (the program's thread is between two of its beam frames, and
+    // every microsecond it is held there it makes up for by reading the
+    // status register); keep_staged() makes it a frame of the look-back
+    // later, when the program waits anyway. A second stage() keeps the one
+    // before first.
+    void stage(const vga::Adapter& adapter, const vga::FrameLog& log, const vga::Frame& picture,
+               std::uint64_t displayed_frames, std::uint64_t loop_frames,
+               std::uint32_t changed_from, std::uint32_t changed_to);
+    void keep_staged();
+    bool staged() const { return staged_.pending; }
     std::size_t size() const { return frames_.size(); }
     // Gives every frame up, and their memory back.
     void clear();
@@ -83,8 +94,23 @@ private:
     // pointer and the deleter's pool).
     static constexpr std::size_t chunk_cost = sizeof(Chunk) + 48;
 
+    // The frame staged and not yet kept. Its planes hold the frame's bytes
+    // from changed_from to changed_to (the rest is the frame before's); its
+    // buffers are used again for each.
+    struct Staged {
+        bool pending = false;
+        vga::Adapter::Registers registers;
+        std::array<std::vector<std::uint8_t>, 4> planes;
+        vga::Frame picture;
+        vga::FrameLog log;
+        std::uint64_t displayed_frames = 0;
+        std::uint64_t loop_frames = 0;
+        std::uint32_t changed_from = 0, changed_to = 0;
+    };
+
     std::size_t length_;
     std::size_t bytes_ = 0;
+    Staged staged_;
     // Declared before the frames, so destroyed after them: their blocks
     // come back to it.
     std::shared_ptr<std::vector<Chunk*>> pool_ = std::make_shared<std::vector<Chunk*>>();

@@ -69,6 +69,12 @@ bool Machine::open_outputs(std::string* error) {
 
 void Machine::wait_for_events(std::int64_t timeout_ns) {
     check_stop();
+    if (history_.staged()) [[unlikely]] {
+        // The program waits: the look-back's frame is kept now, and the
+        // clock waits what is left after it.
+        history_.keep_staged();
+        return;
+    }
     take_events(host_->wait(timeout_ns));
     check_stop();
 }

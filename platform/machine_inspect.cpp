@@ -152,6 +152,7 @@ host::Inspection Machine::take_inspection() {
     }
     inspection.watch_error = watch_error_;
     inspection.stop = stop_;
+    history_.keep_staged();
     inspection.look_back.frames = history_.size();
     inspection.look_back.bytes = history_.bytes();
     return inspection;

@@ -171,8 +171,8 @@ void Machine::stop_at(const Watchpoint& w, const std::string& write) {
 // has just ended, for the look-back.
 void Machine::record_history() {
     frame_log();
-    history_.push(adapter_, log_done_, frame_, displayed_frames_, key_polls_, changed_from_,
-                  changed_to_);
+    history_.stage(adapter_, log_done_, frame_, displayed_frames_, key_polls_, changed_from_,
+                   changed_to_);
     changed_from_ = vga::plane_bytes;
     changed_to_ = 0;
 }
@@ -183,6 +183,7 @@ void Machine::look_back(int back) {
     if (!host_->inspecting()) {
         return;
     }
+    history_.keep_staged();
     host::Inspection inspection = take_inspection();
     if (back > 0 && history_.size() > 0) {
         const auto b = static_cast<std::size_t>(back - 1);

@@ -87,6 +87,11 @@ void FrameHistory::stage(const vga::Adapter& adapter, const vga::FrameLog& log,
         changed_from = 0;  // nothing to share with: all of it
         changed_to = vga::plane_bytes - 1;
     }
+    if (changed_from <= changed_to) {
+        // Whole blocks: a block the range reaches is read whole when kept.
+        changed_from &= ~static_cast<std::uint32_t>(chunk_bytes - 1);
+        changed_to |= static_cast<std::uint32_t>(chunk_bytes - 1);
+    }
     st.registers = adapter.registers();
     for (unsigned p = 0; p < 4; ++p) {
         st.planes[p].resize(vga::plane_bytes);

@@ -19,6 +19,12 @@ void Events::merge(Events more) {
     toggle_recording = toggle_recording != more.toggle_recording;
     step = step || more.step;
     slow_factor = then_slow_factor(slow_factor, more.slow_factor);
+    if (more.watchpoints) {
+        watchpoints = std::move(more.watchpoints);  // the later list is the whole list
+    }
+    if (more.look_back >= 0) {
+        look_back = more.look_back;
+    }
 }
 
 Events Host::wait(std::int64_t timeout_ns) {

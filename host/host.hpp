@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ struct Events {
     // after. A host that cannot tell leaves it past the end: all before.
     std::size_t keys_before_pause = all_keys;
     static constexpr std::size_t all_keys = static_cast<std::size_t>(-1);
+    // The inspector's watchpoints, as its editor leaves them (the whole
+    // list), and a frame of the look-back to show (frames before the newest;
+    // -1 none asked).
+    std::optional<std::vector<std::string>> watchpoints;
+    int look_back = -1;
 
     void press_pause() {
         toggle_pause = !toggle_pause;
@@ -70,7 +76,7 @@ struct Events {
     void merge(Events more);
     bool empty() const {
         return keys.empty() && !quit && !hangup && !toggle_pause && !screenshot &&
-               !toggle_recording && !step && slow_factor == 0;
+               !toggle_recording && !step && slow_factor == 0 && !watchpoints && look_back < 0;
     }
 };
 

@@ -55,6 +55,7 @@ Machine::Machine(MachineConfig config)
     adapter_.set_mode_03h();
     adapter_.set_retrace_handler([this](vga::Adapter&) { on_retrace(); });
     adapter_.set_frame_handler([this](vga::Adapter&) { on_frame_complete(); });
+    set_watchpoints(std::move(config_.watchpoints));
 }
 
 Machine::~Machine() = default;
@@ -71,6 +72,12 @@ bool Machine::open_outputs(std::string* error) {
 
 void Machine::wait_for_events(std::int64_t timeout_ns) {
     check_stop();
+    if (history_.staged()) [[unlikely]] {
+        // The program waits: the look-back's frame is kept now, and the
+        // clock waits what is left after it.
+        history_.keep_staged();
+        return;
+    }
     take_events(host_->wait(timeout_ns));
     check_stop();
 }
@@ -109,6 +116,9 @@ void Machine::port_out_dac(std::uint16_t port, const std::uint8_t* bytes, std::u
     access();
     if (watching_) {
         note_out({PortCall::dac, port, count});
+        if (watch_dac(port, bytes, count)) {
+            return;  // a watchpoint's: made, and stopped after the byte it met
+        }
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         charge(port_access_ps);
@@ -128,6 +138,9 @@ void Machine::video_fill(std::int32_t offset, std::uint8_t value, std::uint32_t 
     }
     video_store_dropped(span.dropped);
     adapter_.cpu_fill(span.start, value, span.inside);
+    if (inspecting_ && watching_memory_) [[unlikely]] {
+        watch_stores(span.start, span.inside, nullptr, value);
+    }
 }
 
 void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::uint32_t count) {
@@ -140,6 +153,9 @@ void Machine::video_copy(std::int32_t offset, const std::uint8_t* source, std::u
     }
     video_store_dropped(span.dropped);
     adapter_.cpu_copy(span.start, source + span.skipped, span.inside);
+    if (inspecting_ && watching_memory_) [[unlikely]] {
+        watch_stores(span.start, span.inside, source + span.skipped, 0);
+    }
 }
 
 // ---- mode switch -----------------------------------------------------------
@@ -167,6 +183,8 @@ void Machine::set_mode_13h() {
     }
     graphics_ = true;
     adapter_.set_mode_13h();
+    changed_from_ = 0;  // the clear above and the mode set: all of memory for the look-back
+    changed_to_ = vga::plane_bytes - 1;
     charge(mode_set_ps);
 }
 

@@ -22,6 +22,7 @@
 #include "host/inspection.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "platform/frame_history.hpp"
 #include "platform/key_feed.hpp"
 #include "platform/key_script.hpp"
 #include "platform/output_list.hpp"
@@ -29,6 +30,7 @@
 #include "platform/port_call.hpp"
 #include "platform/time_slip.hpp"
 #include "platform/video_window.hpp"
+#include "platform/watchpoints.hpp"
 #include "vga/adapter.hpp"
 #include "vga/frame_log.hpp"
 
@@ -60,6 +62,8 @@ struct MachineConfig {
     host::InspectorPoint inspect_point;  // --inspect-point: where the inspector pictures hover
     std::string program_name = "program";
     bool exit_throws = false;  // tests: end_run throws RunEnded
+    // --watch: writes to stop at while an inspector looks (watchpoints.hpp).
+    std::vector<Watchpoint> watchpoints;
 };
 
 class Machine final : private Waiting {
@@ -87,7 +91,9 @@ public:
     void port_out8(std::uint16_t port, std::uint8_t value) {
         access();
         if (watching_) [[unlikely]] {
-            note_out({PortCall::out8, port, value});
+            if (note_out({PortCall::out8, port, value})) {
+                return;  // a watchpoint's: made, and stopped after
+            }
         }
         charge(port_access_ps);
         adapter_.out8(port, value);
@@ -95,7 +101,9 @@ public:
     void port_out16(std::uint16_t port, std::uint16_t value) {
         access();
         if (watching_) [[unlikely]] {
-            note_out({PortCall::out16, port, value});
+            if (note_out({PortCall::out16, port, value})) {
+                return;  // a watchpoint's: made, and stopped after
+            }
         }
         charge(port_access_ps);
         adapter_.out16(port, value);
@@ -113,7 +121,9 @@ public:
             return;
         }
         if (inspecting_) [[unlikely]] {
-            log_stores(static_cast<std::uint32_t>(offset), 1, adapter_.beam_line());
+            if (inspected_store(static_cast<std::uint32_t>(offset), value)) {
+                return;  // a watchpoint's: made, and stopped after
+            }
         }
         adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
     }
@@ -167,6 +177,9 @@ public:
     std::uint64_t key_polls() const { return key_polls_; }
     bool paused() const { return paused_; }
     const vga::Frame& last_frame() const { return frame_; }
+    // Tests and benchmarks: the watchpoints' hits so far, and the look-back.
+    std::uint64_t watch_hits() const { return watch_hits_; }
+    const FrameHistory& history() const { return history_; }
     // Tests: every frame, text and graphics, scanned out whole at its
     // retrace: video memory as the program left it at that moment.
     void set_frame_sink(std::vector<vga::Frame>* sink) { frame_sink_ = sink; }
@@ -213,10 +226,28 @@ private:
         tracing_ = call_trace_ || outputs_.trace();
         watching_ = tracing_ || inspecting_;
     }
-    // A port write seen by the trace, the inspector's log or both.
-    void note_out(const PortCall& call);
+    // A port write seen by the trace, the inspector's log or both. True when
+    // a watchpoint met it: the write has been made here, and the machine
+    // stopped after it (machine_watch.cpp).
+    bool note_out(const PortCall& call);
     // A port read, for the inspector's log.
     void note_in(std::uint16_t port, std::uint8_t value);
+    // The watchpoints, met only while an inspector looks (machine_watch.cpp):
+    // each makes the write it is given and stops after it when one is met.
+    void set_watchpoints(std::vector<Watchpoint> list);
+    void take_watchpoints(const std::vector<std::string>& texts);
+    bool watch_out(const PortCall& call);
+    bool watch_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
+    bool watch_store(std::uint32_t offset, std::uint8_t value);
+    // One store while an inspector looks: logged, and met by the watchpoints.
+    // Out of line, so that the store a closed inspector makes stays as small
+    // as it was (inlined wherever the CPU's stores arrive).
+    [[gnu::noinline]] bool inspected_store(std::uint32_t offset, std::uint8_t value);
+    void watch_stores(std::uint32_t offset, std::uint32_t count, const std::uint8_t* values,
+                      std::uint8_t fill);
+    void stop_at(const Watchpoint& w, const std::string& write);
+    void record_history();
+    void look_back(int back);
     // The inspector's log of the beam frame now passing, and the one before
     // it, complete.
     vga::FrameLog& frame_log();
@@ -298,6 +329,16 @@ private:
     bool watching_ = false;  // tracing_ or inspecting_: port writes are noted
     vga::FrameLog log_now_;
     vga::FrameLog log_done_;
+    Watchpoints watches_;
+    bool watching_memory_ = false;  // a memory watchpoint is set
+    std::string watch_error_;       // the inspector's last refused watchpoint
+    std::uint64_t watch_hits_ = 0;
+    std::optional<host::Inspection::Stop> stop_;  // stopped at a watchpoint's write now
+    FrameHistory history_;
+    // The plane offsets stored into since the look-back's last frame (none
+    // when from > to): only they are read again for the next.
+    std::uint32_t changed_from_ = 0;
+    std::uint32_t changed_to_ = vga::plane_bytes - 1;
     std::vector<vga::Frame>* frame_sink_ = nullptr;
     std::vector<vga::Frame>* displayed_sink_ = nullptr;
     bool finished_ = false;

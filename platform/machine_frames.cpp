@@ -72,6 +72,9 @@ void Machine::on_frame_complete() {
         if (want) {
             host_->present(frame_);
         }
+        if (inspecting_ && host_->inspecting()) [[unlikely]] {
+            record_history();
+        }
         hand_on_frame(true);
     } else {
         // The text screen: the window shows it, the frames folder and the
@@ -198,6 +201,12 @@ void Machine::take_requests(const host::Events& events) {
     if (events.toggle_recording) {
         toggle_recording();
     }
+    if (events.watchpoints) {
+        take_watchpoints(*events.watchpoints);
+        if (paused_ && host_->inspecting()) {
+            host_->inspect(take_inspection());  // the list as it now stands
+        }
+    }
     if (events.hangup) {
         stop_by_signal(SIGHUP);
     }
@@ -225,6 +234,9 @@ void Machine::pause_until_resumed() {
         // after the press that resumes it, in the same batch, are.
         take_requests(events);
         take_time(events);
+        if (events.look_back >= 0) {
+            look_back(events.look_back);
+        }
         if (events.step) {
             // One frame: on to the next retrace, and paused there again.
             step_until_retrace_ = adapter_.retrace_count() + 1;

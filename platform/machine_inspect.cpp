@@ -2,6 +2,8 @@
 // video stores, and the inspection handed over at each display end. None of
 // it runs unless an inspector looks (the window's inspector is open, or the
 // inspector frames are written): the port and store paths test one flag.
+#include <algorithm>
+
 #include "host/inspection.hpp"
 #include "platform/machine.hpp"
 
@@ -10,6 +12,9 @@ namespace platform {
 void Machine::update_inspecting() {
     inspecting_ = host_->inspecting() || outputs_.wants_inspection();
     update_watching();
+    if (!host_->inspecting() && history_.size() > 0) {
+        history_.clear();  // closed, the look-back keeps nothing
+    }
 }
 
 vga::FrameLog& Machine::frame_log() {
@@ -33,6 +38,10 @@ vga::FrameLog& Machine::frame_log() {
 void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_line) {
     vga::FrameLog& log = frame_log();
     log.other_access();  // work between two status reads: no longer one wait
+    // For the look-back, the plane offsets these may reach by any routing:
+    // chain-4 and odd/even drop the low address bits (planes.hpp).
+    changed_from_ = std::min(changed_from_, offset & ~3u);
+    changed_to_ = std::max(changed_to_, std::min(offset + count - 1, vga::plane_bytes - 1));
     const int last_line = adapter_.beam_line();
     if (last_line <= first_line) {
         log.store(last_line, offset, count);
@@ -49,12 +58,17 @@ void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_li
     }
 }
 
-void Machine::note_out(const PortCall& call) {
+bool Machine::inspected_store(std::uint32_t offset, std::uint8_t value) {
+    log_stores(offset, 1, adapter_.beam_line());
+    return watching_memory_ && watch_store(offset, value);
+}
+
+bool Machine::note_out(const PortCall& call) {
     if (tracing_) {
         record(call);
     }
     if (!inspecting_) {
-        return;
+        return false;
     }
     vga::FrameLog& log = frame_log();
     log.other_access();
@@ -65,18 +79,18 @@ void Machine::note_out(const PortCall& call) {
     switch (call.kind) {
         case PortCall::dac:
             log.writes.push_back({line, call.port, 0, -1, call.value});
-            return;
+            return false;  // its bytes are met one by one (watch_dac)
         case PortCall::out16:
             // An index port and its data port in one: the data with its index.
             if (call.port == p::sequencer_index || call.port == p::crtc_index ||
                 call.port == p::graphics_index) {
                 log.writes.push_back(
                     {line, static_cast<std::uint16_t>(call.port + 1), high, value});
-                return;
+                return !watches_.empty() && watch_out(call);
             }
             log.writes.push_back({line, call.port, value, -1});
             log.writes.push_back({line, static_cast<std::uint16_t>(call.port + 1), high, -1});
-            return;
+            return !watches_.empty() && watch_out(call);
         default:
             break;
     }
@@ -100,6 +114,7 @@ void Machine::note_out(const PortCall& call) {
             break;
     }
     log.writes.push_back({line, call.port, value, index});
+    return !watches_.empty() && watch_out(call);
 }
 
 // A read as the beam stands after it: a wait on input status 1 that the clock
@@ -142,7 +157,8 @@ host::Inspection Machine::take_inspection(const vga::Frame* scanned) {
                               retrace_ps >= log_now_.frame_start_ps && adapter_.retrace_count() > 0;
     host::Inspection inspection;
     inspection.adapter = adapter_;
-    inspection.log = in_frame_now ? log_now_ : log_done_;
+    // Stopped at a watchpoint: the beam frame so far, up to its write.
+    inspection.log = stop_ || in_frame_now ? log_now_ : log_done_;
     inspection.displayed_frames = displayed_frames_;
     inspection.loop_frames = key_polls_;
     if (scanned) {
@@ -156,6 +172,14 @@ host::Inspection Machine::take_inspection(const vga::Frame* scanned) {
     }
     inspection.time.paused = paused_;
     inspection.time.slow_factor = clock_.slow_factor();
+    for (const Watchpoint& w : watches_.list()) {
+        inspection.watchpoints.push_back(w.text);
+    }
+    inspection.watch_error = watch_error_;
+    inspection.stop = stop_;
+    history_.keep_staged();
+    inspection.look_back.frames = history_.size();
+    inspection.look_back.bytes = history_.bytes();
     return inspection;
 }
 

@@ -130,6 +130,18 @@ const std::vector<OptionRow>& option_table() {
              .group = OptionGroup::window,
              .store = [](Options& o, const OptionValue&) { o.inspect = true; },
              .unset = [](Options& o) { o.inspect = false; }},
+            {.name = "--watch",
+             .kind = ValueKind::watchpoint,
+             .placeholder = "WHAT",
+             .noun = "watchpoint",
+             .text = "stop at each write to WHAT while an inspector looks: a register (CR0C, "
+                     "SR02, GR05, AR10), a port (3C9h) or video memory (mem:0000-3E7F), each "
+                     "optionally =VALUE in hex (CR0C=4B); may be given again. In a window the "
+                     "machine pauses after the write with the inspector open; with --display "
+                     "none each hit adds a picture to --inspect-frames' folder",
+             .group = OptionGroup::window,
+             .store = [](Options& o,
+                         const OptionValue& v) { o.watchpoints.push_back(v.watchpoint); }},
             {.name = "--scale",
              .kind = ValueKind::count,
              .placeholder = "N",

@@ -150,6 +150,11 @@ std::string check_value(const OptionRow& row, const std::string& value, OptionVa
             }
             return "bad " + noun + " '" + shown(value) + "': " + why;
         }
+        case ValueKind::watchpoint: {
+            std::string error;
+            parse_watchpoint(value, &out->watchpoint, &error);
+            return error;
+        }
     }
     return "";
 }

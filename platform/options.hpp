@@ -14,6 +14,7 @@
 #include "host/inspector_point.hpp"
 #include "platform/key_script.hpp"
 #include "platform/output_kinds.hpp"
+#include "platform/watchpoints.hpp"
 
 namespace platform {
 
@@ -35,6 +36,7 @@ struct Options {
     bool fullscreen = false;
     bool inspect = false;                    // the inspector's window opens with the picture
     host::InspectorPoint inspect_point;      // where --inspect-frames' pictures hover
+    std::vector<Watchpoint> watchpoints;     // --watch, each one
     int scale = 0;                           // window of scale x 320x240; 0: the largest that fits
     std::optional<host::Renderer> renderer;  // unset: VGA_DEMOS_RENDERER, else automatic
     host::TerminalColours colours = host::TerminalColours::automatic;  // --colors
@@ -50,12 +52,13 @@ inline constexpr int max_scale = 16;
 
 // What an option takes, and so how its value is checked.
 enum class ValueKind {
-    none,    // a flag: "--stats"; "--stats=yes" is refused
-    choice,  // one of its words: "--display none"
-    count,   // a whole number within the row's bounds
-    path,    // a file or folder; a placeholder FILE.ext requires that extension
-    script,  // a key script, the one value that may be empty
-    place,   // a place in the inspector: "pixel:100,20", "register:CR0D"
+    none,        // a flag: "--stats"; "--stats=yes" is refused
+    choice,      // one of its words: "--display none"
+    count,       // a whole number within the row's bounds
+    path,        // a file or folder; a placeholder FILE.ext requires that extension
+    script,      // a key script, the one value that may be empty
+    place,       // a place in the inspector: "pixel:100,20", "register:CR0D"
+    watchpoint,  // a register, port or range of video memory, optionally =VALUE
 };
 
 struct Choice {
@@ -70,6 +73,7 @@ struct OptionValue {
     std::string path;  // a path; for a key script "@FILE", FILE
     KeyScript script;
     host::InspectorPoint point;
+    Watchpoint watchpoint;
 };
 
 // Where --help lists an option: each group is a block of its own.

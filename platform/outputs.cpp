@@ -230,9 +230,10 @@ bool FramesDirSink::frame(const vga::Frame& frame, std::string* error) {
 }
 
 bool FramesDirSink::write_numbered(const std::function<bool(int, std::string*)>& encode,
-                                   std::string* error) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06zu.png", written_.size() + 1);
+                                   std::string* error, const std::string& named) {
+    char numbered[32];
+    std::snprintf(numbered, sizeof numbered, "%06zu.png", frames_written() + 1);
+    const char* name = named.empty() ? numbered : named.c_str();
     const std::string path = (fs::path(dir_) / name).string();
     std::string why;
     if (!writing_.open_in(dir_fd_, name, &why) || !encode(writing_.fd(), &why)) {
@@ -248,6 +249,7 @@ bool FramesDirSink::write_numbered(const std::function<bool(int, std::string*)>&
         return false;
     }
     written_.emplace_back(name);
+    extra_ += named.empty() ? 0 : 1;
     return true;
 }
 
@@ -267,9 +269,18 @@ bool InspectFramesSink::open(const std::string& dir, std::string* error) {
 }
 
 bool InspectFramesSink::inspection(const host::Inspection& inspection, std::string* error) {
+    std::string name;
+    if (inspection.stop) {
+        const std::size_t next = frames_written() + 1;
+        hits_ = next == hit_frame_ ? hits_ + 1 : 1;
+        hit_frame_ = next;
+        char text[48];
+        std::snprintf(text, sizeof text, "%06zu-hit-%d.png", next, hits_);
+        name = text;
+    }
     return write_numbered(
-        [&](int fd, std::string* why) { return pictures_->encode_png(fd, inspection, why); },
-        error);
+        [&](int fd, std::string* why) { return pictures_->encode_png(fd, inspection, why); }, error,
+        name);
 }
 
 void FramesDirSink::abort() {
@@ -280,8 +291,15 @@ void FramesDirSink::abort() {
 }
 
 std::string FramesDirSink::kept() const {
-    return written_.empty() ? ""
-                            : shown(dir_) + "/ (" + std::to_string(written_.size()) + " frames)";
+    if (written_.empty()) {
+        return "";
+    }
+    std::string what = shown(dir_) + "/ (" + std::to_string(frames_written()) + " frames";
+    if (extra_ > 0) {
+        what +=
+            ", " + std::to_string(extra_) + (extra_ == 1 ? " watchpoint hit" : " watchpoint hits");
+    }
+    return what + ")";
 }
 
 // ---- screenshot --------------------------------------------------------------

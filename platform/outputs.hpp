@@ -129,8 +129,11 @@ public:
 protected:
     // `option`: how errors name the folder.
     explicit FramesDirSink(std::string option) : option_(std::move(option)) {}
-    // The next numbered file, encoded into its descriptor.
-    bool write_numbered(const std::function<bool(int, std::string*)>& encode, std::string* error);
+    // The next numbered file, encoded into its descriptor; with a `name`,
+    // that file instead, which does not count as a frame.
+    bool write_numbered(const std::function<bool(int, std::string*)>& encode, std::string* error,
+                        const std::string& name = {});
+    std::size_t frames_written() const { return written_.size() - extra_; }
 
 private:
     std::string option_ = "--frames-dir";
@@ -138,12 +141,15 @@ private:
     int dir_fd_ = -1;
     bool made_dir_ = false;
     std::vector<std::string> written_;  // names in the folder
+    std::size_t extra_ = 0;             // of them, named files that are not frames
     host::OutputFile writing_;          // the frame being written, if any
 };
 
 // The inspector for every displayed graphics frame as DIR/000001.png ...
 // (--inspect-frames), drawn as the window's inspector is; the folder as for
-// the frames folder.
+// the frames folder. A watchpoint's hit is a picture of its own, of the
+// moment just after its write: DIR/000041-hit-1.png is the first hit met
+// before picture 41 was written, and sorts just before it.
 class InspectFramesSink final : public FramesDirSink {
 public:
     InspectFramesSink();
@@ -155,6 +161,8 @@ public:
 
 private:
     std::unique_ptr<host::InspectorPictures> pictures_;
+    std::size_t hit_frame_ = 0;  // the picture the hits below come before
+    int hits_ = 0;               // hits before that picture
 };
 
 // The last displayed frame (--screenshot). Its temporary file is made and

@@ -131,7 +131,7 @@ std::unique_ptr<host::Host> open_host(const program_info& program, const Options
     }
     ho.real_time = real_time;
     ho.fullscreen = o.fullscreen;
-    ho.inspect = o.inspect;
+    ho.inspect = o.inspect || !o.watchpoints.empty();  // a watchpoint stops in the inspector
     ho.scale = o.scale;
     ho.renderer = renderer;
     ho.display_lost = keep_outputs_now;
@@ -289,6 +289,14 @@ int run(const program_info& program, const std::vector<std::string>& args,
     }
 
     const bool headless = o.display == DisplayKind::none;
+    if (!o.watchpoints.empty() && o.outputs[Output::inspect_frames].empty() &&
+        (headless || o.display == DisplayKind::terminal)) {
+        std::fprintf(stderr,
+                     "%s: --watch has no inspector to stop in: add --inspect-frames DIR for a "
+                     "picture of each hit, or show the picture in a window\n",
+                     program.name);
+        return 2;
+    }
     const bool virtual_clock =
         o.clock == ClockKind::virtual_ || (o.clock == ClockKind::automatic && headless);
     MachineConfig config;
@@ -305,6 +313,7 @@ int run(const program_info& program, const std::vector<std::string>& args,
     config.stats = o.stats;
     config.inspect_point = o.inspect_point;
     config.program_name = program.name;
+    config.watchpoints = o.watchpoints;
     config.host = open_host(program, o, renderer, !virtual_clock, keys);
     if (!config.host) {
         return 1;

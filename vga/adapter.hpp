@@ -296,6 +296,30 @@ public:
     // Every port access in order, when a sink is given (nullptr: off).
     void set_trace(std::vector<IoEvent>* sink) { trace_ = sink; }
 
+    // An inspector's look-back keeps each frame's adapter as its registers
+    // and its planes apart, so that frames which left most of memory alone
+    // share it (adapter_history.cpp). A copy of the adapter takes both back,
+    // and then reads as the adapter did at that moment; the machine's own
+    // adapter is never restored, a program sees nothing of it.
+    struct Registers {
+        Sequencer sequencer;
+        Crtc crtc;
+        Dac dac;
+        std::uint8_t misc_output = 0;
+        std::uint8_t feature_control = 0;
+        GraphicsController graphics;
+        PlaneBytes latches = 0;
+        AttributeController attribute;
+        Timing timing;
+        std::int64_t now_ps = 0;
+        std::int64_t frame_start_ps = 0;
+        std::uint64_t retrace_count = 0;
+        std::uint32_t latched_start = 0;
+    };
+    Registers registers() const;
+    void restore_registers(const Registers& r);
+    Planes& planes_to_restore() { return planes_; }
+
 private:
     void program_registers(std::uint8_t misc, const std::array<std::uint8_t, seq::count>& seq,
                            const std::array<std::uint8_t, crtc::count>& crtc,

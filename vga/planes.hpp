@@ -99,6 +99,9 @@ public:
         return planes_[plane & 3][offset & (plane_bytes - 1)];
     }
     const std::uint8_t* plane(unsigned p) const { return planes_[p & 3].data(); }
+    // A copy put back to an earlier moment (an inspector's look-back): plane
+    // p's bytes as they were then. Never the machine's own adapter.
+    std::uint8_t* plane_to_restore(unsigned p) { return planes_[p & 3].data(); }
 
     // Stores that fell outside the 64 KiB window and were dropped.
     std::uint64_t dropped_writes() const { return dropped_writes_; }

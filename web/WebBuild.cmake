@@ -35,6 +35,7 @@ add_library(host STATIC
     host/host_keys.cpp
     host/word_wrap.cpp
     host/shown.cpp
+    host/inspector_point.cpp
     host/key_record.cpp
     host/present_log.cpp
     host/headless_host.cpp

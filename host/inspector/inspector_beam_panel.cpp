@@ -10,6 +10,7 @@
 
 #include "host/inspector/inspector_draw.hpp"
 #include "host/inspector/inspector_view.hpp"
+#include "host/inspector/watch_panel.hpp"
 #include "vga/inspect.hpp"
 
 namespace host {
@@ -73,6 +74,7 @@ void InspectorView::beam_panel(const Inspection& in, const SDL_Rect& r) {
         const float x = x_of(w.line);
         draw->AddRectFilled(ImVec2(x - 1, at.y), ImVec2(x + 2, at.y + 10), colour);
     }
+    mark_watch_stop(in, draw, at.x, at.y, lx, strip_h);
     ImGui::InvisibleButton("strip", ImVec2(avail.x, strip_h));
     strip_place_ = {at.x, at.y + strip_h / 2 - lx / 2, lx, lx, true};
     if (ImGui::IsItemHovered()) {

@@ -9,6 +9,7 @@
 
 #include "host/inspector/imgui_sdl_renderer.hpp"
 #include "host/inspector/inspector_draw.hpp"
+#include "host/inspector/watch_panel.hpp"
 #include "vga/inspect.hpp"
 
 namespace host {
@@ -171,13 +172,25 @@ Events InspectorView::draw(const Inspection& in) {
     memory_panel(in, layout.memory);
     planes_panel(in, layout.planes);
     scanned_panel(in, layout.scanned);
-    beam_panel(in, layout.beam);
+    // The watchpoints and the look-back at the beam strip's right, where
+    // there is any of them (watch_panel.hpp).
+    Events request;
+    SDL_Rect beam = layout.beam;
+    if (shows_watch_panel(in)) {
+        const int watch_w = std::min(420, beam.w / 3);
+        beam.w -= watch_w;
+        if (!watch_panel_) {
+            watch_panel_ = std::make_unique<WatchPanel>(renderer_);
+        }
+        request.merge(watch_panel_->draw(in, {beam.x + beam.w, beam.y, watch_w, beam.h}));
+    }
+    beam_panel(in, beam);
     registers_panel(in, layout.registers);
     begin_panel(layout.palette, "##palette", "Palette, latches, timing and keys");
     palette_panel(in, layout.palette);
     latches(in);
     end_panel();
-    const Events request = time_panel(in, layout.time);
+    request.merge(time_panel(in, layout.time));
     // The canvas's full height, so that the window scrolls to its end.
     ImGui::SetCursorPos(ImVec2(0, static_cast<float>(layout.height - 1)));
     ImGui::Dummy(ImVec2(1, 1));

@@ -11,11 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.hpp"
 #include "host/inspection.hpp"
+#include "host/inspector/watch_panel.hpp"
 
 struct ImVec2;
 
@@ -125,6 +127,7 @@ private:
     Place memory_place_, scanned_place_, palette_place_, strip_place_;
     std::array<Place, 4> plane_places_;
     std::map<std::string, Place> register_places_;
+    std::unique_ptr<WatchPanel> watch_panel_;  // watch_panel.hpp
 };
 
 }  // namespace host

@@ -165,6 +165,13 @@ bool InspectorWindow::owns(const SDL_Event& event) const {
             return event.button.windowID == id_;
         case SDL_MOUSEWHEEL:
             return event.wheel.windowID == id_;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            // While its user types into one of its fields (a watchpoint),
+            // and only then: that field was clicked, so the inspector has
+            // the focus whatever SDL's idea of it says.
+            return typing_;
         default:
             return false;
     }
@@ -220,6 +227,12 @@ void InspectorWindow::handle(const SDL_Event& event, bool* close) {
 }
 
 void InspectorWindow::take(Inspection inspection) {
+    // A stop at a watchpoint and a frame of the look-back are what the user
+    // waits for: drawn at once, not at the next quarter second.
+    if (inspection.stop || inspection.look_back.shown ||
+        (inspection_ && inspection_->look_back.shown)) {
+        interacted_ = true;
+    }
     if (inspection_ && shows_the_same(*inspection_, inspection)) {
         counters_behind_ = true;  // drawn again within a second, for them
     } else {
@@ -256,6 +269,7 @@ void InspectorWindow::draw(Events* out) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplSDL2_NewFrame();
     Events request = view_->render(*inspection_, *imgui_renderer_);
+    typing_ = ImGui::GetIO().WantTextInput;
     if (!request.empty()) {
         redraws_ = 2;  // the buttons show the new state once it comes back
     }

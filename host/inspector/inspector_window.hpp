@@ -60,7 +60,8 @@ public:
     unsigned long x_window() const { return x_window_; }
 
     // Whether the event belongs to this window (its mouse and window
-    // events). Keys never do: typed anywhere, they are the machine's, as in
+    // events, and keys while one of its text fields is being typed into).
+    // Other keys never do: typed anywhere, they are the machine's, as in
     // the picture's window. SDL names a key's window from its own idea of
     // the focus, which trails the display server's by a moment when a
     // window opens or closes, so a key sorted by window could be lost.
@@ -98,6 +99,7 @@ private:
     int redraws_ = 2;               // frames to draw: ImGui settles a layout over two
     bool counters_behind_ = false;  // only the frame counters changed since the draw
     bool interacted_ = false;       // the user's events since the last draw
+    bool typing_ = false;           // a text field of its own takes the keys
     std::chrono::steady_clock::time_point last_draw_{};
 };
 

@@ -205,6 +205,32 @@ check "real clock and --inspect-frames: a picture for each displayed frame" \
 check "real clock and --inspect-frames: a loop frame for each ($loops, $displayed)" \
     test $((${loops:-0} + 3)) -ge "${displayed:-0}"
 
+# Watchpoints without a window: each hit of the start address (CR0C, which
+# both programs write) is an inspector picture of its own, named after the
+# picture it comes before; the frames are numbered as without them.
+dir=$work/watch
+"$program" --display none --keys 'x +6' --watch CR0C --inspect-frames "$dir" --stats \
+    </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "--watch with --inspect-frames: exit 0 (got $status)" test "$status" = 0
+read -r loops displayed < <(sed -nE 's/.*: ([0-9]+) loop frames, ([0-9]+) displayed.*/\1 \2/p' "$work/err")
+check "--watch: a numbered picture for each displayed frame" \
+    test "$(ls "$dir" | grep -cE '^[0-9]{6}\.png$')" = "${displayed:-none}"
+check "--watch: a picture for each hit, named NNNNNN-hit-K.png" \
+    test "$(ls "$dir" | grep -cE '^[0-9]{6}-hit-[0-9]+\.png$')" -ge 3
+check "--watch: nothing else in the folder" test -z "$(ls "$dir" | grep -vE '^[0-9]{6}(-hit-[0-9]+)?\.png$')"
+check "--watch: every picture a PNG" identify "$dir"/*.png
+"$program" --display none --frames 3 --watch CR0C </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "--watch without an inspector: exit 2 (got $status)" test "$status" = 2
+check "--watch without an inspector: one line naming the fix" \
+    test "$(wc -l <"$work/err")" = 1 -a "$(grep -c -- "--inspect-frames DIR" "$work/err")" = 1
+"$program" --display none --frames 3 --watch CR99 --inspect-frames "$work/w2" </dev/null >/dev/null 2>"$work/err"
+status=$?
+check "--watch CR99: exit 2 (got $status)" test "$status" = 2
+check "--watch CR99: one line saying what is taken" \
+    test "$(wc -l <"$work/err")" = 1 -a "$(grep -c "bad watchpoint 'CR99'" "$work/err")" = 1
+
 # Causes only the system can tell, each in its own words: exit 1, one line,
 # nothing left.
 cause_case() {  # cause_case DIR WORDS OPTION...

@@ -54,6 +54,8 @@ std::vector<std::string> good_values(const OptionRow& row) {
             return {"x +2 esc"};
         case ValueKind::place:
             return {"pixel:10,20", "register:CR0D", "line:400"};
+        case ValueKind::watchpoint:
+            return {"CR0C=4B"};
         case ValueKind::none:
             break;
     }

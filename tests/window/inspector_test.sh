@@ -166,4 +166,35 @@ other=$(shared_ending "$work/full.sums" "$work/slow.sums")
 check "slow motion 1/4: the demo's loop makes the same frames as at full speed, in order ($shared in a row)" \
     test "$shared" -ge 60
 
+# A watchpoint on the start address (CR0C, which both demos write each
+# frame): the machine pauses at the write with the inspector open (--watch
+# opens it), the strip marks the line in red; F3 goes on and it stops again;
+# closing the picture's window ends the paused run.
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+wait_paused() {  # up to 20 s
+    for _ in $(seq 200); do
+        [[ $(title) == *paused* ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+red_pixels() {  # the stop mark's red (#FF3030) in the inspector's window
+    import -window "$(inspector)" "$work/stop.png" &&
+        convert "$work/stop.png" -fill black +opaque '#FF3030' -fill white -opaque '#FF3030' \
+            -format '%[fx:int(mean*w*h)]' info:
+}
+start --watch CR0C
+check "--watch opens the inspector" wait_inspector open
+key x
+check "a watchpoint's write pauses the machine (title: $(title))" wait_paused
+sleep 1
+red=$(red_pixels)
+check "the inspector marks where it stopped in red ($red pixels)" test "${red:-0}" -gt 100
+key F3
+sleep 1
+check "F3 goes on and stops again (title: $(title))" wait_paused
+"$tools/close_window" "$window"
+finish
+check "closing the picture ends the paused run with status 0 (got $status)" test "$status" = 0
+
 checks_done "$name inspector"

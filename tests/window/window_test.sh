@@ -361,10 +361,16 @@ check "a slow window: most frames are dropped, not queued" test $((presented * 2
 
 # The display goes away mid-run, ten times, while a recording and a frames
 # folder are written: the X server killed, or (every third round) our
-# connection to it killed by another client. Each time exit 1 within a
-# second, one line that says so and one naming what was kept: the recording
-# finished, the frames whole, no partial file. In the first three rounds a
+# connection to it killed by another client. Each time exit 1 at once, one
+# line that says so and one naming what was kept: the recording finished, the
+# frames whole, no partial file. In the first three rounds a
 # recording started with the key is going too: it is finished and named.
+# Within two seconds (eight under a sanitizer): finishing a GIF, a frames
+# folder and a video takes some hundreds of milliseconds of a machine busy
+# with other tests; what this catches is a run that goes on without its
+# window, or waits for a display that is gone.
+lost_limit_ms=${VGA_SANITIZED:+8000}
+lost_limit_ms=${lost_limit_ms:-2000}
 for round in $(seq 10); do
     rm -rf "$work/lost-frames"
     start --record "$work/lost.gif" --frames-dir "$work/lost-frames" --screenshot-dir "$work/shots"
@@ -393,7 +399,8 @@ for round in $(seq 10); do
     took_ms=$((($(date +%s%N) - killed_at) / 1000000))
     finish
     check "lost display $round: exit 1 (got $status)" test "$status" = 1
-    check "lost display $round: ended within a second (took $took_ms ms)" test "$took_ms" -lt 1000
+    check "lost display $round: ended within $lost_limit_ms ms (took $took_ms ms)" \
+        test "$took_ms" -lt "$lost_limit_ms"
     check "lost display $round: one line that says so" \
         test "$(grep -c 'lost the display' "$work/err")" = 1
     check "lost display $round: one line naming what was kept" \

@@ -20,9 +20,11 @@ endfunction()
 # (and the benchmarks with VGA_LTO_BENCH) are linked through the optimiser. Every other link
 # says -fno-lto: without it GCC's linker plugin finds the optimiser's code in the objects and
 # optimises the whole binary anyway, machine code and all (a test's link: 2.3 s and 8.8 s of
-# processor time instead of 0.45 s). vga_lto_link's -flto comes later on the line and wins.
+# processor time instead of 0.45 s). The links vga_lto_link() marks leave -fno-lto out: GCC's
+# driver turns its linker plugin off for a -fno-lto anywhere on the line, a -flto after it
+# notwithstanding, and such a program would be linked from the machine code alone.
 if(vga_lto)
-    add_link_options(-fno-lto)
+    add_link_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:VGA_LTO_LINK>>>:-fno-lto>)
 endif()
 function(vga_lto_objects target)
     if(vga_lto)
@@ -33,5 +35,6 @@ function(vga_lto_link target)
     if(vga_lto)
         target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
         target_link_options(${target} PRIVATE -flto=auto)
+        set_property(TARGET ${target} PROPERTY VGA_LTO_LINK ON)
     endif()
 endfunction()

@@ -91,9 +91,8 @@ public:
     void port_out8(std::uint16_t port, std::uint8_t value) {
         access();
         if (watching_) [[unlikely]] {
-            if (note_out({PortCall::out8, port, value})) {
-                return;  // a watchpoint's: made, and stopped after
-            }
+            watched_out({PortCall::out8, port, value});
+            return;
         }
         charge(port_access_ps);
         adapter_.out8(port, value);
@@ -101,9 +100,8 @@ public:
     void port_out16(std::uint16_t port, std::uint16_t value) {
         access();
         if (watching_) [[unlikely]] {
-            if (note_out({PortCall::out16, port, value})) {
-                return;  // a watchpoint's: made, and stopped after
-            }
+            watched_out({PortCall::out16, port, value});
+            return;
         }
         charge(port_access_ps);
         adapter_.out16(port, value);
@@ -121,9 +119,8 @@ public:
             return;
         }
         if (inspecting_) [[unlikely]] {
-            if (inspected_store(static_cast<std::uint32_t>(offset), value)) {
-                return;  // a watchpoint's: made, and stopped after
-            }
+            inspected_store(static_cast<std::uint32_t>(offset), value);
+            return;
         }
         adapter_.cpu_write(static_cast<std::uint32_t>(offset), value);
     }
@@ -239,10 +236,13 @@ private:
     bool watch_out(const PortCall& call);
     bool watch_dac(std::uint16_t port, const std::uint8_t* bytes, std::uint32_t count);
     bool watch_store(std::uint32_t offset, std::uint8_t value);
-    // One store while an inspector looks: logged, and met by the watchpoints.
-    // Out of line, so that the store a closed inspector makes stays as small
-    // as it was (inlined wherever the CPU's stores arrive).
-    [[gnu::noinline]] bool inspected_store(std::uint32_t offset, std::uint8_t value);
+    // A port write or a store while a trace or an inspector looks: noted,
+    // met by the watchpoints, and made (by the watchpoint that met it, which
+    // then stops the machine, or here). Out of line and cold, so that the
+    // path nobody watches keeps the registers and the layout it had
+    // (inlined wherever the CPU's writes arrive).
+    [[gnu::noinline, gnu::cold]] void watched_out(const PortCall& call);
+    [[gnu::noinline, gnu::cold]] void inspected_store(std::uint32_t offset, std::uint8_t value);
     void watch_stores(std::uint32_t offset, std::uint32_t count, const std::uint8_t* values,
                       std::uint8_t fill);
     void stop_at(const Watchpoint& w, const std::string& write);

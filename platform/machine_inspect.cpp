@@ -58,9 +58,24 @@ void Machine::log_stores(std::uint32_t offset, std::uint32_t count, int first_li
     }
 }
 
-bool Machine::inspected_store(std::uint32_t offset, std::uint8_t value) {
+void Machine::inspected_store(std::uint32_t offset, std::uint8_t value) {
     log_stores(offset, 1, adapter_.beam_line());
-    return watching_memory_ && watch_store(offset, value);
+    if (watching_memory_ && watch_store(offset, value)) {
+        return;  // a watchpoint's: made, and stopped after
+    }
+    adapter_.cpu_write(offset, value);
+}
+
+void Machine::watched_out(const PortCall& call) {
+    if (note_out(call)) {
+        return;  // a watchpoint's: made, and stopped after
+    }
+    charge(port_access_ps);
+    if (call.kind == PortCall::out8) {
+        adapter_.out8(call.port, static_cast<std::uint8_t>(call.value));
+    } else {
+        adapter_.out16(call.port, static_cast<std::uint16_t>(call.value));
+    }
 }
 
 bool Machine::note_out(const PortCall& call) {

@@ -194,8 +194,15 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
 // wait first, while that would put it more than the longest lead ahead, so
 // the beam (and the frames the retraces present) keeps within a few
 // milliseconds of the wall clock. The lead kept absorbs the wait's late
-// wake-up; no precise sleep is needed.
+// wake-up; only the step to a retrace start needs a precise sleep.
 void Clock::lead_to(std::int64_t t_ps) {
+    if (t_ps >= adapter_.next_retrace_start_ps()) {
+        // The retrace start presents the frame: there the lead is the kept
+        // one, to the precision of the host's sleep, so that frames reach
+        // the host at even intervals rather than 2 ms earlier or later.
+        wait_until(t_ps - spin_lead_kept_ns * 1000 / slow_);
+        return;
+    }
     for (;;) {
         const std::int64_t lead_ns = (t_ps - wall_ps()) * slow_ / 1000;
         if (lead_ns <= spin_lead_most_ns) {

@@ -17,10 +17,11 @@ constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
 // edge at once, ahead of the wall clock: the program sees every edge it polls
 // for, however late the host gives its thread a turn, as the beam leads by
 // more than a host's late turn or late wake-up (tens of microseconds on a
-// busy machine, a millisecond for an event wait). Past the longest lead the
-// thread waits in the host until the lead is down to the one kept.
-constexpr std::int64_t spin_lead_most_ns = 4'000'000;  // 4 ms
-constexpr std::int64_t spin_lead_kept_ns = 2'000'000;  // 2 ms
+// busy machine, a millisecond for an event wait, a few for a turn on an
+// overloaded one). Past the longest lead the thread waits in the host until
+// the lead is down to the one kept.
+constexpr std::int64_t spin_lead_most_ns = 6'000'000;  // 6 ms
+constexpr std::int64_t spin_lead_kept_ns = 4'000'000;  // 4 ms
 // A host whose clock and sleeps are coarse takes the beam at once to an edge
 // nearer than this.
 constexpr std::int64_t coarse_jump_ps = 1'000'000'000;  // 1 ms
@@ -167,14 +168,15 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
         return;
     }
     if (waiting_.sleeps_precisely()) {
-        // A spin that the host left without a turn for longer than a
-        // catch-up's reach slips the rest, as catch_up() does, rather than
-        // running through the frames it missed.
-        if (const std::int64_t behind = wall_ps() - adapter_.now_ps(); behind > longest_catch_up_ps)
-            [[unlikely]] {
-            slip(behind - longest_catch_up_ps);
-        }
         lead_to(*edge);
+        // A spin that the host left without a turn, or woke from the lead's
+        // wait, later than the lead finds the edge behind the wall clock:
+        // the rest slips, as a late host's time does in catch_up(). The
+        // program's next reads, spin or not, then find the beam where the
+        // spin left it instead of past the lines it was counting.
+        if (const std::int64_t behind = wall_ps() - *edge; behind > 0) [[unlikely]] {
+            slip(behind);
+        }
         adapter_.advance_to(*edge);
         unread_ps_ = 0;
         return;
@@ -199,7 +201,7 @@ void Clock::lead_to(std::int64_t t_ps) {
     if (t_ps >= adapter_.next_retrace_start_ps()) {
         // The retrace start presents the frame: there the lead is the kept
         // one, to the precision of the host's sleep, so that frames reach
-        // the host at even intervals rather than 2 ms earlier or later.
+        // the host at even intervals, not up to 2 ms earlier or later.
         wait_until(t_ps - spin_lead_kept_ns * 1000 / slow_);
         return;
     }

@@ -13,12 +13,15 @@ constexpr std::int64_t no_retrace_wait_ps = 20'000'000'000;
 // Hosts wait for events with millisecond resolution at best; the last
 // stretch before an instant is slept precisely, without the host.
 constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
-// The real clock sleeps for an edge of input status 1 this far away or more
-// (the end of the vertical retrace, about 64 us in mode 13h; the vertical
-// retrace itself); nearer ones (a horizontal blank's, under a line away) are
-// read up to: a sleep that short costs about what the reads do, and a
-// sleep's wake-up may come tens of microseconds late.
-constexpr std::int64_t shortest_sleep_ps = 50'000'000;  // 50 us
+// A spin on input status 1 under the real clock takes the beam to the next
+// edge at once, ahead of the wall clock: the program sees every edge it polls
+// for, however late the host gives its thread a turn, as the beam leads by
+// more than a host's late turn or late wake-up (tens of microseconds on a
+// busy machine, a millisecond for an event wait, a few for a turn on an
+// overloaded one). Past the longest lead the thread waits in the host until
+// the lead is down to the one kept.
+constexpr std::int64_t spin_lead_most_ns = 6'000'000;  // 6 ms
+constexpr std::int64_t spin_lead_kept_ns = 4'000'000;  // 4 ms
 // A host whose clock and sleeps are coarse takes the beam at once to an edge
 // nearer than this.
 constexpr std::int64_t coarse_jump_ps = 1'000'000'000;  // 1 ms
@@ -115,17 +118,29 @@ std::uint8_t Clock::read_input_status_1_in_general(std::uint8_t watched) {
         last_access_was_status_ = true;
         return v;
     }
-    catch_up();  // the program watches the beam here: the wall clock's time now
     if (!last_access_was_status_) {
+        // The first read of a loop: the program did other work since it last
+        // watched the beam, and finds it at the wall clock's time now (or
+        // where a spin took it ahead).
+        catch_up();
         loop_ignores_ = 0;
         changed_ = 0;
+    } else if (waiting_.sleeps_precisely()) {
+        // A repeated read (a spin): the beam goes to the next edge of either
+        // bit, or of the bits a wait is known to be for, as in virtual time,
+        // and the wall clock follows (lead_to). Not a catch-up: a spin that
+        // the host left without a turn for longer than a line would find
+        // horizontal blanks passed that a line counter must see.
+        const std::uint8_t wanted = watched != 0 ? watched & beam_bits : beam_bits;
+        if (((adapter_.input_status_1_bits() ^ last_status_) & wanted) == 0) {
+            spin_to_next_edge(wanted);
+        }
     } else {
-        // Real time only: a bit that changed at the last read, while the
-        // program read on, is taken for one its loop does not wait for, so a
-        // wait for the vertical retrace sleeps through the horizontal blanks
-        // instead of reading up to each. Virtual time (above), which must be
-        // exact, stops at every edge: back-to-back loops on bit 0 (count the
-        // lines) read on past each change too.
+        catch_up();
+        // A host whose clock and sleeps are coarse (a browser's): a bit that
+        // changed at the last read, while the program read on, is taken for
+        // one its loop does not wait for, so a wait for the vertical retrace
+        // sleeps through the horizontal blanks in one step.
         loop_ignores_ |= changed_;
         std::uint8_t wanted = watched != 0 ? watched & beam_bits : beam_bits & ~loop_ignores_;
         if (wanted == 0) {
@@ -153,12 +168,17 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
         return;
     }
     if (waiting_.sleeps_precisely()) {
-        // In real time an edge a horizontal blank away is not worth a sleep:
-        // the next reads reach it within a line. Anything further is slept to
-        // rather than read up to, reading the wall clock at every read.
-        if (*edge - adapter_.now_ps() >= shortest_sleep_ps) {
-            wait_until(*edge);
+        lead_to(*edge);
+        // A spin that the host left without a turn, or woke from the lead's
+        // wait, later than the lead finds the edge behind the wall clock:
+        // the rest slips, as a late host's time does in catch_up(). The
+        // program's next reads, spin or not, then find the beam where the
+        // spin left it instead of past the lines it was counting.
+        if (const std::int64_t behind = wall_ps() - *edge; behind > 0) [[unlikely]] {
+            slip(behind);
         }
+        adapter_.advance_to(*edge);
+        unread_ps_ = 0;
         return;
     }
     // A host whose clock and sleeps are coarse (a browser's clock moves in
@@ -169,6 +189,28 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
         adapter_.advance_to(*edge);
     } else {
         wait_until(*edge);
+    }
+}
+
+// The beam is about to go to t_ps, ahead of the wall clock: the host's event
+// wait first, while that would put it more than the longest lead ahead, so
+// the beam (and the frames the retraces present) keeps within a few
+// milliseconds of the wall clock. The lead kept absorbs the wait's late
+// wake-up; only the step to a retrace start needs a precise sleep.
+void Clock::lead_to(std::int64_t t_ps) {
+    if (t_ps >= adapter_.next_retrace_start_ps()) {
+        // The retrace start presents the frame: there the lead is the kept
+        // one, to the precision of the host's sleep, so that frames reach
+        // the host at even intervals, not up to 2 ms earlier or later.
+        wait_until(t_ps - spin_lead_kept_ns * 1000 / slow_);
+        return;
+    }
+    for (;;) {
+        const std::int64_t lead_ns = (t_ps - wall_ps()) * slow_ / 1000;
+        if (lead_ns <= spin_lead_most_ns) {
+            return;
+        }
+        waiting_.wait_for_events(lead_ns - spin_lead_kept_ns);
     }
 }
 

@@ -7,7 +7,9 @@
 //   charges a fixed bus time; a wait jumps straight to its end.
 // - real: the beam follows the wall clock; a wait sleeps in the host's event
 //   wait (keys and a closed window are taken meanwhile), the last stretch
-//   before the instant precisely where the host can sleep more precisely.
+//   before the instant precisely where the host can sleep more precisely. A
+//   spin on 3DAh runs the beam up to a few milliseconds ahead of the wall
+//   clock instead, edge by edge.
 #pragma once
 
 #include <chrono>
@@ -101,14 +103,16 @@ public:
 
     // Input status 1 (3DAh): a read that repeats bits 0 (display inactive)
     // and 3 (vertical retrace) of the read straight before it is a spin: the
-    // beam moves to the next edge of either bit (the virtual clock jumps, the
-    // real one sleeps) instead of the program burning the host's processor.
-    // The first read of a "wait until no retrace" loop is never a spin, so no
-    // frame is lost. In real time, edges under 50 us away (the horizontal
-    // blanks) are read up to rather than slept for (where the host's sleep is
-    // coarse, the beam goes at once to those under a millisecond away), and a bit that
-    // changes while the program reads on is taken for one its loop ignores:
-    // a wait for the vertical retrace then sleeps to it in one step.
+    // beam moves to the next edge of either bit instead of the program
+    // burning the host's processor. The first read of a "wait until no
+    // retrace" loop is never a spin, so no frame is lost. The virtual clock
+    // jumps; the real one goes to the edge at once too, however late the
+    // host gave the thread its turn, so the program reads every edge it
+    // polls for, and waits in the host only when that would put the beam
+    // more than a few milliseconds ahead of the wall clock. (Where the host's
+    // clock and sleeps are coarse, edges under a millisecond ahead are gone
+    // to at once, further ones waited for, and a bit that changes while the
+    // program reads on is taken for one its loop ignores.)
     // `watched`: the bits a wait is known to be for (the port library's
     // retrace wait). Returns the value read.
     std::uint8_t read_input_status_1(std::uint8_t watched = 0) {
@@ -151,6 +155,7 @@ private:
     std::int64_t wall_ps() const;
     void slip(std::int64_t beam_ps);
     void spin_to_next_edge(std::uint8_t bits);
+    void lead_to(std::int64_t t_ps);
 
     vga::Adapter& adapter_;
     bool virtual_ = true;
@@ -166,7 +171,7 @@ private:
     bool last_access_was_status_ = false;
     std::uint8_t last_status_ = 0;
     std::uint8_t changed_ = 0;       // status bits that changed at the last read
-    std::uint8_t loop_ignores_ = 0;  // bits this run of reads has read on past
+    std::uint8_t loop_ignores_ = 0;  // coarse host: bits this run of reads has read on past
 };
 
 }  // namespace platform

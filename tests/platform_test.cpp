@@ -342,17 +342,19 @@ TEST_F(Clock, EveryAccessMovesVirtualTime) {
     EXPECT_EQ(m.adapter().now_ps() - t1, 100 * platform::video_byte_ps);
 }
 
-// The real clock over a host that sleeps as asked (never less) and counts how.
+// The real clock over a host that sleeps as asked (never less, and `late_ns`
+// more, as a busy machine wakes a thread) and counts how.
 struct RealClockWaits : platform::Waiting {
     bool precise = true;
+    std::int64_t late_ns = 0;
     int event_waits = 0, precise_sleeps = 0;
     void wait_for_events(std::int64_t ns) override {
         ++event_waits;
-        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns + late_ns));
     }
     void sleep_precisely(std::int64_t ns) override {
         ++precise_sleeps;
-        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns + late_ns));
     }
     bool sleeps_precisely() const override { return precise; }
 };
@@ -387,11 +389,11 @@ TEST(RealClock, AHostWithoutAPreciseSleepIsWokenOncePerWaitAtTheInstant) {
     }
 }
 
-// Waiting out the vertical retrace (about 64 us in mode 13h) from its start:
-// a host with a precise clock sleeps to its end rather than reading the wall
-// clock up to it; one whose clock is coarse (a browser's) takes the beam there
-// at once, in a few reads. Either way the wait ends at the edge.
-TEST(RealClock, ANearEdgeIsSleptToOrGoneToAtOnce) {
+// Waiting out the vertical retrace (about 64 us in mode 13h) from its start,
+// the beam already 0.9 ms ahead of the wall clock: a spin takes the beam to
+// its end at once, in a few reads and without a sleep, whatever the host's
+// clock (the beam may lead by a few milliseconds).
+TEST(RealClock, ANearEdgeIsGoneToAtOnce) {
     for (const bool precise : {true, false}) {
         RealClockRig rig(precise);
         auto& [adapter, waits, clock] = rig;
@@ -409,16 +411,15 @@ TEST(RealClock, ANearEdgeIsSleptToOrGoneToAtOnce) {
         // busy to give the thread a turn within them may find the edge passed
         // without a sleep.
         EXPECT_LE(reads, 3) << "precise " << precise;
-        EXPECT_LE(waits.precise_sleeps + waits.event_waits, precise ? 1 : 0)
-            << "precise " << precise;
+        EXPECT_EQ(waits.precise_sleeps + waits.event_waits, 0) << "precise " << precise;
         EXPECT_FALSE(adapter.in_vertical_retrace());
     }
 }
 
 // A horizontal blank (a few microseconds in mode 13h, display inactive while
-// the picture is drawn) is read up to: a sleep that short costs what the
-// reads do, and may wake later than the edge.
-TEST(RealClock, AnEdgeUnder50MicrosecondsAwayIsReadUpTo) {
+// the picture is drawn) is gone to without a sleep: a sleep that short costs
+// what the reads do, and may wake later than the edge.
+TEST(RealClock, AHorizontalBlankIsGoneToWithoutASleep) {
     RealClockRig rig(true);
     auto& [adapter, waits, clock] = rig;
     // From the end of a retrace, a hundred edges of bit 0 on: in the picture,
@@ -435,8 +436,72 @@ TEST(RealClock, AnEdgeUnder50MicrosecondsAwayIsReadUpTo) {
     clock.hold_for(-std::chrono::nanoseconds(adapter.now_ps() / 1000));
     while (clock.read_input_status_1() & vga::status_display_inactive) {
     }
-    EXPECT_EQ(waits.precise_sleeps + waits.event_waits, 0) << "read up to, not slept to";
+    EXPECT_EQ(waits.precise_sleeps + waits.event_waits, 0) << "gone to, not slept to";
     EXPECT_GE(adapter.now_ps(), blank_end);
+}
+
+// rasterbars' frame: wait for the vertical retrace (3DAh bit 3), then count
+// the 400 displayed lines of mode 13h by bit 0 (display inactive: clear while
+// a line is drawn, set in the horizontal blank at its end), with a DAC write
+// between the two waits of each line. The loop has the 12 lines before the
+// next retrace (line 412 of 449) to spare: on a VGA it runs one loop frame
+// per displayed frame, every blank on its line (IBM VGA technical reference,
+// input status register 1; FreeVGA, CRTC vertical timing). Under the real
+// clock a wake-up that comes late, or a turn the host takes from the thread
+// in the middle of a spin, must not cost the program a line.
+TEST(RealClock, ALineCountingLoopSeesEveryBlankHoweverLateTheHost) {
+    struct Case {
+        const char* name;
+        std::int64_t late_wake_ns;  // every sleep of the host ends this much late
+        int lose_turn_every_lines;  // a 150 us turn lost inside every nth line's spin
+    };
+    const Case cases[] = {
+        {"a host that wakes on time", 0, 0},
+        {"a host that wakes 150 us late", 150'000, 0},
+        {"150 us turns lost inside the spins", 0, 37},
+    };
+    constexpr std::uint64_t frames = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealClockRig rig(true);
+        auto& [adapter, waits, clock] = rig;
+        waits.late_ns = c.late_wake_ns;
+        const vga::Timing& timing = adapter.timing();
+        ASSERT_EQ(timing.display_lines, 400);
+        const auto line_now = [&] {
+            return static_cast<int>(adapter.now_ps() % timing.frame_ps() / timing.line_ps);
+        };
+        const std::uint64_t first = adapter.retrace_count();
+        std::uint64_t loop_frames = 0;
+        int frames_with_a_blank_off_its_line = 0;
+        while (adapter.retrace_count() - first < frames) {
+            while (!(clock.read_input_status_1() & vga::status_vertical_retrace)) {
+            }
+            clock.other_access();  // line 0's colour
+            bool off = false;
+            for (int line = 1; line <= timing.display_lines; ++line) {
+                bool lose_turn = c.lose_turn_every_lines > 0 && line % c.lose_turn_every_lines == 0;
+                while (clock.read_input_status_1() & vga::status_display_inactive) {
+                    if (lose_turn) {
+                        std::this_thread::sleep_for(std::chrono::microseconds(150));
+                        lose_turn = false;
+                    }
+                }
+                clock.other_access();  // the DAC index
+                while (!(clock.read_input_status_1() & vga::status_display_inactive)) {
+                }
+                off = off || line_now() != line - 1;  // the blank ending line `line - 1`
+                clock.other_access();                 // the next line's colour
+            }
+            frames_with_a_blank_off_its_line += off ? 1 : 0;
+            ++loop_frames;
+        }
+        // Within one: the frame under way when the count was reached. A
+        // machine so busy that the thread loses a turn of milliseconds may
+        // cost one frame its lines.
+        EXPECT_GE(loop_frames + 1, frames);
+        EXPECT_LE(frames_with_a_blank_off_its_line, 1);
+    }
 }
 
 TEST(RealClock, StoresMoveTheBeamToTheWallClockOncePerStretchOfBusTime) {

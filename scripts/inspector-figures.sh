@@ -43,6 +43,11 @@ convert "$(last examples/latchcopy/latchcopy 'x +20' 24 pixel:0,0)" -crop 490x25
 split=$(last examples/splitscroll/splitscroll 'x +20' 24 register:AR10)
 convert "$split" \( -clone 0 -crop 660x240+0+0 +repage \) \( -clone 0 -crop 780x110+480+735 +repage \) \
     -delete 0 -append "$out/inspector-split.png"
+# warpfield stopped at a watchpoint, just after its start address write.
+watch=$work/watch
+"$build/warpfield/warpfield" --display none --keys 'x +40' --frames 41 --watch CR0C=4B \
+    --inspect-frames "$watch" >/dev/null
+cp "$watch/000039-hit-1.png" "$out/inspector-watchpoint.png"
 # The legend of the marks' colours.
 convert "$out/inspector-warpfield.png" -crop 560x200+720+320 +repage "$out/inspector-legend.png"
 echo "inspector-figures: $(ls "$out"/inspector-*.png | wc -l) figures in $out"

@@ -333,7 +333,9 @@ for opt in --record --screenshot --trace-io; do
     "$program" --display none --clock real --keys x --frames 100000 "$opt" "$dir/${path[$opt]}" \
         </dev/null >"$work/out" 2>"$work/err" &
     pid=$!
-    wait_for_mark holding "$opt" "$dir" "$work/out"
+    # Frames shown already (a slow build may hold its file a while before
+    # its first frame): an output with nothing in it is not written at all.
+    wait_for_mark showing "$opt" "$dir" "$pid" "$work/out"
     ln -s victim "$dir/${path[$opt]}"
     kill -INT "$pid"
     wait "$pid"

@@ -20,6 +20,16 @@ std::optional<std::string> WindowTitle::update(Clock::time_point now, bool graph
     std::string title = name_;
     if (paused) {
         title = paused_text(name_, true);
+        // Nothing to count while paused: the window sleeps a second between
+        // looks, not a millisecond.
+        due_ = now + period;
+        was_paused_ = true;
+    } else if (graphics && was_paused_) {
+        // Resumed: "paused" goes at once, and the frames are counted from now.
+        was_paused_ = false;
+        counted_at_ = now;
+        presents_at_count_ = presents_;
+        due_ = now + period;
     } else if (graphics) {
         if (now < due_) {
             return std::nullopt;

@@ -32,6 +32,7 @@ private:
     std::string name_;
     std::string shown_;
     bool was_graphics_ = false;
+    bool was_paused_ = false;
     Clock::time_point due_{};
     Clock::time_point counted_at_ = Clock::now();
     std::uint64_t presents_ = 0;

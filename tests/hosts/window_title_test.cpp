@@ -27,6 +27,15 @@ TEST(WindowTitle, FiguresOnceASecondFromTheGraphicsOnAndPausedWhilePaused) {
 
     EXPECT_EQ(title.update(t0 + 1100ms, true, true), "tilepan - paused (Pause or Alt+P resumes)");
     EXPECT_EQ(title.update(t0 + 1200ms, true, true), std::nullopt);
+    // Paused, the window need not look again for a second: no wake-up a
+    // millisecond while nothing moves.
+    EXPECT_GE(title.due(), t0 + 1200ms + 1s);
+
+    // Resumed: "paused" goes at once, and the figures count from the resume.
+    EXPECT_EQ(title.update(t0 + 5000ms, true, false), "tilepan");
+    title.presented(35);
+    EXPECT_EQ(title.update(t0 + 5500ms, true, false), std::nullopt);
+    EXPECT_EQ(title.update(t0 + 6000ms, true, false), "tilepan - 70.09 Hz - 35 fps");
 }
 
 }  // namespace

@@ -81,6 +81,13 @@ point() {  # point X Y: the pointer moved there in motion events, and the inspec
     xdotool mousemove_relative 2 1
     sleep 1
 }
+# Typed through XTEST into the focused picture: xdotool's --window checks the
+# focus again before each event and, on a loaded machine, now and then loses a
+# key's press that way (window_test.sh).
+key() {
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key "$@"
+}
 hover_shows_tooltip() {  # hover_shows_tooltip X Y: more tooltip pixels there than with the pointer away
     point "$away_x" "$away_y"
     local before after
@@ -100,9 +107,9 @@ run_on() {  # run_on WxH [wm]
     inspector=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid" --name "VGA inspector" 2>/dev/null | head -1)
     window=$(picture_window)
     check "$where: the picture and the inspector open" test -n "$window" -a -n "$inspector"
-    xdotool key --window "$window" x
+    key x
     sleep 2
-    xdotool key --window "$window" Pause
+    key Pause
     sleep 1
     local pg ig
     pg=$(geometry "$window")
@@ -122,7 +129,7 @@ run_on() {  # run_on WxH [wm]
     check "$where: hovering video memory shows a tooltip" hover_shows_tooltip $((ix + 100)) $((iy + 200))
     check "$where: hovering the beam strip shows a tooltip" hover_shows_tooltip $((ix + iw / 2)) $((iy + top + 50))
     check "$where: hovering a register shows a tooltip" hover_shows_tooltip $((ix + 40)) $((iy + top + 176 + 52 + 50))
-    xdotool key --window "$window" Escape
+    key Escape
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
     wait "$pid" 2>/dev/null

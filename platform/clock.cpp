@@ -19,8 +19,10 @@ constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
 // more than a host's late turn or late wake-up (tens of microseconds on a
 // busy machine, a millisecond for an event wait, a few for a turn on an
 // overloaded one). Past the longest lead the thread waits in the host until
-// the lead is down to the one kept.
-constexpr std::int64_t spin_lead_most_ns = 6'000'000;  // 6 ms
+// the lead is down to the one kept: 8 ms between, so the thread wakes about
+// 125 times a second in a spin, not 500 (each wake-up also takes the host's
+// events: a window's costs a core a point or more at 500).
+constexpr std::int64_t spin_lead_most_ns = 12'000'000;  // 12 ms
 constexpr std::int64_t spin_lead_kept_ns = 4'000'000;  // 4 ms
 // A host whose clock and sleeps are coarse takes the beam at once to an edge
 // nearer than this.

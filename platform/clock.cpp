@@ -23,7 +23,7 @@ constexpr std::int64_t host_wait_margin_ps = 2'000'000'000;  // 2 ms
 // 125 times a second in a spin, not 500 (each wake-up also takes the host's
 // events: a window's costs a core a point or more at 500).
 constexpr std::int64_t spin_lead_most_ns = 12'000'000;  // 12 ms
-constexpr std::int64_t spin_lead_kept_ns = 4'000'000;  // 4 ms
+constexpr std::int64_t spin_lead_kept_ns = 4'000'000;   // 4 ms
 // A host whose clock and sleeps are coarse takes the beam at once to an edge
 // nearer than this.
 constexpr std::int64_t coarse_jump_ps = 1'000'000'000;  // 1 ms

@@ -145,17 +145,7 @@ void FrameHistory::keep_staged() {
     e.loop_frames = st.loop_frames;
     // What this frame adds: its own part and the blocks it does not share
     // with the one before (before shares none of its blocks with later ones).
-    std::size_t fresh = 0;
-    const auto count = [&](const Chunks& mine, const Chunks* theirs) {
-        for (std::size_t i = 0; i < mine.size(); ++i) {
-            fresh += !theirs || i >= theirs->size() || (*theirs)[i] != mine[i];
-        }
-    };
-    for (unsigned p = 0; p < 4; ++p) {
-        count(e.planes[p], before ? &before->planes[p] : nullptr);
-    }
-    count(e.pixels, before ? &before->pixels : nullptr);
-    bytes_ += entry_bytes(e) + fresh * chunk_cost;
+    bytes_ += entry_bytes(e) + own_chunks(e, before) * chunk_cost;
     frames_.push_back(std::move(e));
     while (frames_.size() > length_) {
         pop_oldest();
@@ -175,7 +165,8 @@ std::size_t FrameHistory::entry_bytes(const Entry& e) {
 }
 
 // A block is shared only by neighbours, at the same place: a frame's blocks
-// that the next frame does not share are its own.
+// that its neighbour (the next frame, or the one before as it is kept) does
+// not share are its own.
 std::size_t FrameHistory::own_chunks(const Entry& e, const Entry* next) {
     std::size_t n = 0;
     const auto count = [&](const Chunks& mine, const Chunks* theirs) {

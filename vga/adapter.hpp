@@ -92,8 +92,10 @@ public:
     // store goes through the graphics controller's write logic (write mode,
     // rotate, set/reset, logical function, bit mask, latches) and then the
     // sequencer's routing and map mask; the plain store, decided when GR00,
-    // GR01, GR03, GR05 or GR08 is written, skips the logic.
-    void cpu_write(std::uint32_t offset, std::uint8_t value) {
+    // GR01, GR03, GR05 or GR08 is written, skips the logic. Always inlined:
+    // a store is the hot path of every drawing program, and a call around
+    // these few tests costs as much as they do.
+    [[gnu::always_inline]] void cpu_write(std::uint32_t offset, std::uint8_t value) {
         if (now_ps_ >= next_catch_up_ps_) [[unlikely]] {
             before_store(offset);
         }

@@ -170,13 +170,13 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
         return;
     }
     if (waiting_.sleeps_precisely()) {
-        lead_to(*edge);
+        const std::int64_t wall = lead_to(*edge);
         // A spin that the host left without a turn, or woke from the lead's
         // wait, later than the lead finds the edge behind the wall clock:
         // the rest slips, as a late host's time does in catch_up(). The
         // program's next reads, spin or not, then find the beam where the
         // spin left it instead of past the lines it was counting.
-        if (const std::int64_t behind = wall_ps() - *edge; behind > 0) [[unlikely]] {
+        if (const std::int64_t behind = wall - *edge; behind > 0) [[unlikely]] {
             slip(behind);
         }
         adapter_.advance_to(*edge);
@@ -199,18 +199,21 @@ void Clock::spin_to_next_edge(std::uint8_t bits) {
 // the beam (and the frames the retraces present) keeps within a few
 // milliseconds of the wall clock. The lead kept absorbs the wait's late
 // wake-up; only the step to a retrace start needs a precise sleep.
-void Clock::lead_to(std::int64_t t_ps) {
+std::int64_t Clock::lead_to(std::int64_t t_ps) {
     if (t_ps >= adapter_.next_retrace_start_ps()) {
         // The retrace start presents the frame: there the lead is the kept
         // one, to the precision of the host's sleep, so that frames reach
         // the host at even intervals, not up to 2 ms earlier or later.
         wait_until(t_ps - spin_lead_kept_ns * 1000 / slow_);
-        return;
+        return wall_ps();
     }
+    // One read of the wall clock an edge (a spin passes some 50,000 edges
+    // a second), which the caller's check for a late host uses too.
     for (;;) {
-        const std::int64_t lead_ns = (t_ps - wall_ps()) * slow_ / 1000;
+        const std::int64_t wall = wall_ps();
+        const std::int64_t lead_ns = (t_ps - wall) * slow_ / 1000;
         if (lead_ns <= spin_lead_most_ns) {
-            return;
+            return wall;
         }
         waiting_.wait_for_events(lead_ns - spin_lead_kept_ns);
     }

@@ -155,7 +155,9 @@ private:
     std::int64_t wall_ps() const;
     void slip(std::int64_t beam_ps);
     void spin_to_next_edge(std::uint8_t bits);
-    void lead_to(std::int64_t t_ps);
+    // Holds the beam back while t_ps is too far ahead of the wall clock;
+    // returns the wall clock as last read.
+    std::int64_t lead_to(std::int64_t t_ps);
 
     vga::Adapter& adapter_;
     bool virtual_ = true;

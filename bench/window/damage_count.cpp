@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     const auto end = start + std::chrono::duration<double>(seconds);
     std::vector<double> updates_ms;  // when each update began, from start
     double last_event_ms = -1e9;
+    double damaged_pixels = 0;  // the rectangles' areas: what the server copied
     const int fd = ConnectionNumber(display);
     for (;;) {
         while (XPending(display)) {
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
                 updates_ms.push_back(at);
             }
             last_event_ms = at;
+            damaged_pixels += static_cast<double>(damage.area.width) * damage.area.height;
         }
         const auto now = Clock::now();
         if (now >= end) {
@@ -78,9 +80,11 @@ int main(int argc, char** argv) {
         std::sort(intervals.begin(), intervals.end());
         p99 = intervals[std::min(intervals.size() - 1, (intervals.size() * 99 + 99) / 100 - 1)];
     }
-    std::printf("%zu updates in %.1f s: %.3f a second, interval mean %.3f ms p99 %.3f ms\n",
-                updates_ms.size(), seconds, static_cast<double>(updates_ms.size()) / seconds, mean,
-                p99);
+    std::printf(
+        "%zu updates in %.1f s: %.3f a second, interval mean %.3f ms p99 %.3f ms, %.1f Mpixels "
+        "a second\n",
+        updates_ms.size(), seconds, static_cast<double>(updates_ms.size()) / seconds, mean, p99,
+        damaged_pixels / seconds / 1e6);
     XCloseDisplay(display);
     return 0;
 }

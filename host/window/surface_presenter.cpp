@@ -1,6 +1,6 @@
 // The picture drawn by our own scaler straight into the window's framebuffer,
 // which SDL keeps in memory shared with the X server: one copy by us, one by
-// the server, and only the rectangle that changed. The overlay's boxes are
+// the server, and only the rectangles that changed. The overlay's boxes are
 // drawn over it, again wherever the picture under them was drawn.
 #include <SDL.h>
 
@@ -31,7 +31,13 @@ private:
     SDL_Surface* staging_ = nullptr;  // for windows whose pixels are not 8 bits a channel
     Overlay overlay_;
     std::vector<OverlayBox> boxes_;  // overlay_ laid out over placed_
+    std::vector<SDL_Rect> updates_;  // the window's rectangles drawn by this show()
 };
+
+// What changed is found, drawn and copied to the X server in bands of this
+// many source rows, each band's own rectangle: a starfield's scattered stars
+// then cost under half the picture, for a few dozen rectangles a frame.
+constexpr int band_rows = 8;
 
 bool overlaps(const SDL_Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.w && a.y < b.y + b.height && b.y < a.y + a.h;
@@ -93,10 +99,11 @@ void SurfacePresenter::show(const vga::Frame& picture, const Overlay& overlay, b
         overlay_ = overlay;
         boxes_ = lay_out_overlay(overlay_, placed_);
     }
-    const Rect changed =
-        everything ? Rect{0, 0, picture.width, picture.height} : changed_pixels(shown_, picture);
+    const std::vector<Rect> changed =
+        everything ? std::vector<Rect>{Rect{0, 0, picture.width, picture.height}}
+                   : changed_bands(shown_, picture, band_rows);
     shown_ = picture;  // a vector copied over another reuses its memory
-    if (changed.width <= 0 || changed.height <= 0 || placed_.width <= 0 || placed_.height <= 0) {
+    if (changed.empty() || placed_.width <= 0 || placed_.height <= 0) {
         return;
     }
 
@@ -121,19 +128,28 @@ void SurfacePresenter::show(const vga::Frame& picture, const Overlay& overlay, b
     auto* origin = static_cast<std::uint32_t*>(target->pixels) +
                    static_cast<std::ptrdiff_t>(placed_.y) * pitch_px + placed_.x;
     const SDL_PixelFormat* format = target->format;
-    const Rect drawn = scaler_.draw_frame(
-        picture, changed, [format](const vga::Rgb& c) { return SDL_MapRGB(format, c.r, c.g, c.b); },
-        origin, pitch_px);
-    std::vector<SDL_Rect> updates = {
-        everything ? SDL_Rect{0, 0, surface->w, surface->h}
-                   : SDL_Rect{placed_.x + drawn.x, placed_.y + drawn.y, drawn.width, drawn.height}};
-    const SDL_Rect picture_drawn = updates.front();
+    const auto pixel = [format](const vga::Rgb& c) { return SDL_MapRGB(format, c.r, c.g, c.b); };
+    updates_.clear();
+    if (everything) {
+        scaler_.draw_frame(picture, changed.front(), pixel, origin, pitch_px);
+        updates_.push_back({0, 0, surface->w, surface->h});
+    } else {
+        for (const Rect& band : changed) {
+            const Rect drawn = scaler_.draw_frame(picture, band, pixel, origin, pitch_px);
+            if (drawn.width > 0 && drawn.height > 0) {
+                updates_.push_back(
+                    {placed_.x + drawn.x, placed_.y + drawn.y, drawn.width, drawn.height});
+            }
+        }
+    }
+    const std::size_t picture_updates = updates_.size();
     for (const OverlayBox& box : boxes_) {
         // The picture drawn under a box covered it: it goes over again.
-        if (everything || overlaps(picture_drawn, box.where)) {
+        if (everything || std::any_of(updates_.begin(), updates_.begin() + picture_updates,
+                                      [&](const SDL_Rect& u) { return overlaps(u, box.where); })) {
             draw_box(target, box);
             if (!everything) {
-                updates.push_back({box.where.x, box.where.y, box.where.width, box.where.height});
+                updates_.push_back({box.where.x, box.where.y, box.where.width, box.where.height});
             }
         }
     }
@@ -141,12 +157,12 @@ void SurfacePresenter::show(const vga::Frame& picture, const Overlay& overlay, b
         SDL_UnlockSurface(target);
     }
     if (target != surface) {
-        for (SDL_Rect update : updates) {
+        for (SDL_Rect update : updates_) {
             SDL_Rect from = update;
             SDL_BlitSurface(target, &from, surface, &update);
         }
     }
-    SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(updates.size()));
+    SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(updates_.size()));
 }
 
 }  // namespace

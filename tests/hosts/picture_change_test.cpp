@@ -1,4 +1,4 @@
-// Tests of the changed rectangle between two pictures.
+// Tests of the changed rectangles between two pictures.
 #include "host/picture_change.hpp"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,39 @@ TEST(ChangedPixels, AnotherPaletteSizeOrShapeIsEverything) {
     EXPECT_EQ(changed_pixels(before, size), (Rect{0, 0, 320, 240}));
     EXPECT_EQ(changed_pixels(before, shape), (Rect{0, 0, 320, 200}));
     EXPECT_EQ(changed_pixels(vga::Frame{}, before), (Rect{0, 0, 320, 200}));
+}
+
+TEST(ChangedBands, EachBandsOwnSmallestRectangleTopToBottom) {
+    const vga::Frame before = picture(320, 200);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> changed;
+        std::vector<Rect> expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"one pixel", {{17, 9}}, {{17, 9, 1, 1}}},
+        // Bands of 8 rows: 0-7, 8-15, ... the last, 192-199.
+        {"two bands, one between them left out",
+         {{300, 2}, {10, 5}, {40, 20}},
+         {{10, 2, 291, 4}, {40, 20, 1, 1}}},
+        {"a band's first and last rows", {{5, 8}, {6, 15}}, {{5, 8, 2, 8}}},
+        {"the last band", {{319, 199}}, {{319, 199, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        vga::Frame after = before;
+        for (auto [x, y] : c.changed) {
+            after.pixels[static_cast<std::size_t>(y) * 320 + x] = 9;
+        }
+        EXPECT_EQ(changed_bands(before, after, 8), c.expected) << c.what;
+    }
+    // Bands that do not divide the height: the last is shorter.
+    vga::Frame after = before;
+    after.pixels[199 * 320 + 3] = 1;
+    EXPECT_EQ(changed_bands(before, after, 64), (std::vector<Rect>{{3, 199, 1, 1}}));
+    vga::Frame palette = before;
+    palette.palette[3] = {1, 2, 3};
+    EXPECT_EQ(changed_bands(before, palette, 8), (std::vector<Rect>{{0, 0, 320, 200}}));
 }
 
 }  // namespace

@@ -93,6 +93,50 @@ TEST(SharpScaler, OnlyTheSeamRowsAreBlendedByCoverage) {
     EXPECT_EQ(blended, 4);
 }
 
+TEST(SharpScaler, SeamRowsOfWholeBlocksBlendTheirTwoSourcePixels) {
+    // Five source rows shown 24 tall (4.8 each) and k times as wide: a seam
+    // row's window pixel x is source pixels x / k of the two rows it
+    // straddles, blended by coverage, drawn whole and drawn from a part
+    // that starts and ends inside a block.
+    const int src_w = 5, src_h = 5, dst_h = 24;
+    std::vector<std::uint8_t> src(src_w * src_h);
+    std::uint32_t seed = 3;
+    for (auto& v : src) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<std::uint8_t>(seed >> 24);
+    }
+    const auto colours = grey_colours();
+    auto expected = [&](int x, int y, int k) {
+        // Window row y covers [5y, 5y + 5), source row i covers [24i, 24i + 24).
+        const int first = y * src_h / dst_h, first_end = (first + 1) * dst_h;
+        const std::uint32_t a = colours[src[first * src_w + x / k]];
+        if (first_end >= y * src_h + src_h) {
+            return a;
+        }
+        const auto weight = static_cast<std::uint32_t>(((first_end - y * src_h) * 256 + 2) / 5);
+        return blend_pixels(a, colours[src[(first + 1) * src_w + x / k]], weight);
+    };
+    for (const int k : {1, 3, 4, 5}) {
+        const Scaled whole = scale(src, src_w, src_h, src_w * k, dst_h);
+        SharpScaler scaler;
+        scaler.configure(src_w, src_h, src_w * k, dst_h);
+        std::vector<std::uint32_t> part(whole.pixels.size(), 0xDEADBEEF);
+        const Rect drawn =
+            scaler.draw(src.data(), colours.data(), {1, 1, 3, 3}, part.data(), src_w * k);
+        for (int y = 0; y < dst_h; ++y) {
+            for (int x = 0; x < src_w * k; ++x) {
+                ASSERT_EQ(whole.at(x, y), expected(x, y, k))
+                    << "k " << k << " at " << x << "," << y;
+                const bool inside = x >= drawn.x && x < drawn.x + drawn.width && y >= drawn.y &&
+                                    y < drawn.y + drawn.height;
+                ASSERT_EQ(part[static_cast<std::size_t>(y) * src_w * k + x],
+                          inside ? expected(x, y, k) : 0xDEADBEEF)
+                    << "part, k " << k << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(SharpScaler, ColumnsBlendLikeRows) {
     // 320 across shown 400 wide (1.25 each): a seam at every window column
     // that straddles a boundary, none elsewhere.

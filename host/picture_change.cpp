@@ -65,9 +65,24 @@ std::vector<Rect> changed_bands(const vga::Frame& before, const vga::Frame& afte
     const int step = std::max(band_rows, 1);
     for (int y = 0; y < after.height; y += step) {
         const Rect r = changed_in_rows(before, after, y, std::min(y + step, after.height));
-        if (r.width > 0 && r.height > 0) {
-            bands.push_back(r);
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
         }
+        if (!bands.empty() && bands.back().y + bands.back().height == r.y) {
+            // Touching the band above: one rectangle for both, unless that
+            // would take in more than a quarter of unchanged pixels more.
+            Rect& above = bands.back();
+            const int left = std::min(above.x, r.x);
+            const int right = std::max(above.x + above.width, r.x + r.width);
+            const std::int64_t joined = std::int64_t{right - left} * (above.height + r.height);
+            const std::int64_t apart =
+                std::int64_t{above.width} * above.height + std::int64_t{r.width} * r.height;
+            if (4 * (joined - apart) <= joined) {
+                above = {left, above.y, right - left, above.height + r.height};
+                continue;
+            }
+        }
+        bands.push_back(r);
     }
     return bands;
 }

@@ -242,37 +242,47 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
     return area;
 }
 
-Rect SharpScaler::draw_frame(const vga::Frame& frame, const Rect& source_rect,
-                             const std::function<std::uint32_t(const vga::Rgb&)>& pixel,
-                             std::uint32_t* dst, int dst_pitch_px) {
+std::vector<Rect> SharpScaler::draw_frame(
+    const vga::Frame& frame, const std::vector<Rect>& source_rects,
+    const std::function<std::uint32_t(const vga::Rgb&)>& pixel, std::uint32_t* dst,
+    int dst_pitch_px) {
     const std::vector<vga::PaletteChange>& changes = frame.palette_changes;
-    Rect drawn{};
+    std::vector<Rect> drawn(source_rects.size());
     for (std::size_t k = 0; k <= changes.size(); ++k) {
         const int first = k == 0 ? 0 : changes[k - 1].first_row;
         const int end = k < changes.size() ? changes[k].first_row : frame.height;
-        const int y0 = std::max(first, source_rect.y);
-        const int y1 = std::min(end, source_rect.y + source_rect.height);
-        if (y0 >= y1) {
-            continue;
+        bool converted = false;
+        for (std::size_t i = 0; i < source_rects.size(); ++i) {
+            const Rect& source_rect = source_rects[i];
+            const int y0 = std::max(first, source_rect.y);
+            const int y1 = std::min(end, source_rect.y + source_rect.height);
+            if (y0 >= y1) {
+                continue;
+            }
+            if (!converted) {  // this band's palette in window pixels, once
+                const std::array<vga::Rgb, 256>& palette =
+                    k == 0 ? frame.palette : changes[k - 1].palette;
+                std::transform(palette.begin(), palette.end(), colours_.begin(), pixel);
+                converted = true;
+            }
+            const Rect band =
+                draw(frame.pixels.data(), colours_.data(),
+                     Rect{source_rect.x, y0, source_rect.width, y1 - y0}, dst, dst_pitch_px);
+            if (band.width <= 0 || band.height <= 0) {
+                continue;
+            }
+            Rect& all = drawn[i];
+            if (all.width <= 0) {
+                all = band;
+                continue;
+            }
+            const int right = std::max(all.x + all.width, band.x + band.width);
+            const int bottom = std::max(all.y + all.height, band.y + band.height);
+            all.x = std::min(all.x, band.x);
+            all.y = std::min(all.y, band.y);
+            all.width = right - all.x;
+            all.height = bottom - all.y;
         }
-        const std::array<vga::Rgb, 256>& palette = k == 0 ? frame.palette : changes[k - 1].palette;
-        std::transform(palette.begin(), palette.end(), colours_.begin(), pixel);
-        const Rect band =
-            draw(frame.pixels.data(), colours_.data(),
-                 Rect{source_rect.x, y0, source_rect.width, y1 - y0}, dst, dst_pitch_px);
-        if (band.width <= 0 || band.height <= 0) {
-            continue;
-        }
-        if (drawn.width <= 0) {
-            drawn = band;
-            continue;
-        }
-        const int right = std::max(drawn.x + drawn.width, band.x + band.width);
-        const int bottom = std::max(drawn.y + drawn.height, band.y + band.height);
-        drawn.x = std::min(drawn.x, band.x);
-        drawn.y = std::min(drawn.y, band.y);
-        drawn.width = right - drawn.x;
-        drawn.height = bottom - drawn.y;
     }
     return drawn;
 }

@@ -32,12 +32,14 @@ public:
     // Returns the rectangle drawn, relative to dst.
     Rect draw(const std::uint8_t* indices, const std::uint32_t* colours, const Rect& source_rect,
               std::uint32_t* dst, int dst_pitch_px);
-    // The same for a frame (configured for its size), each band of rows
-    // through the palette those rows were shown in; `pixel` turns a colour
-    // into a window pixel. Returns the rectangle drawn: all the bands'.
-    Rect draw_frame(const vga::Frame& frame, const Rect& source_rect,
-                    const std::function<std::uint32_t(const vga::Rgb&)>& pixel, std::uint32_t* dst,
-                    int dst_pitch_px);
+    // The same for a frame (configured for its size) and each of
+    // source_rects, each band of rows through the palette those rows were
+    // shown in, turned into window pixels once; `pixel` turns a colour into
+    // a window pixel. Returns the rectangle drawn for each source rectangle,
+    // in their order (empty for one off the picture).
+    std::vector<Rect> draw_frame(const vga::Frame& frame, const std::vector<Rect>& source_rects,
+                                 const std::function<std::uint32_t(const vga::Rgb&)>& pixel,
+                                 std::uint32_t* dst, int dst_pitch_px);
 
     // Along one axis of src pixels shown as dst, the source pixel each output pixel takes
     // whole: the one under its centre. Enlarged, every source pixel is a block of whole output

@@ -130,23 +130,23 @@ void SurfacePresenter::show(const vga::Frame& picture, const Overlay& overlay, b
     const SDL_PixelFormat* format = target->format;
     const auto pixel = [format](const vga::Rgb& c) { return SDL_MapRGB(format, c.r, c.g, c.b); };
     updates_.clear();
+    const std::vector<Rect> drawn = scaler_.draw_frame(picture, changed, pixel, origin, pitch_px);
     if (everything) {
-        scaler_.draw_frame(picture, changed.front(), pixel, origin, pitch_px);
         updates_.push_back({0, 0, surface->w, surface->h});
     } else {
-        for (const Rect& band : changed) {
-            const Rect drawn = scaler_.draw_frame(picture, band, pixel, origin, pitch_px);
-            if (drawn.width > 0 && drawn.height > 0) {
-                updates_.push_back(
-                    {placed_.x + drawn.x, placed_.y + drawn.y, drawn.width, drawn.height});
+        for (const Rect& d : drawn) {
+            if (d.width > 0 && d.height > 0) {
+                updates_.push_back({placed_.x + d.x, placed_.y + d.y, d.width, d.height});
             }
         }
     }
     const std::size_t picture_updates = updates_.size();
     for (const OverlayBox& box : boxes_) {
         // The picture drawn under a box covered it: it goes over again.
-        if (everything || std::any_of(updates_.begin(), updates_.begin() + picture_updates,
-                                      [&](const SDL_Rect& u) { return overlaps(u, box.where); })) {
+        if (everything ||
+            std::any_of(updates_.begin(),
+                        updates_.begin() + static_cast<std::ptrdiff_t>(picture_updates),
+                        [&](const SDL_Rect& u) { return overlaps(u, box.where); })) {
             draw_box(target, box);
             if (!everything) {
                 updates_.push_back({box.where.x, box.where.y, box.where.width, box.where.height});

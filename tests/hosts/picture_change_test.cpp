@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 namespace host {
+
+void PrintTo(const Rect& r, std::ostream* os);  // picture_fit_test.cpp
+
 namespace {
 
 vga::Frame picture(int w, int h) {
@@ -72,6 +75,16 @@ TEST(ChangedBands, EachBandsOwnSmallestRectangleTopToBottom) {
          {{10, 2, 291, 4}, {40, 20, 1, 1}}},
         {"a band's first and last rows", {{5, 8}, {6, 15}}, {{5, 8, 2, 8}}},
         {"the last band", {{319, 199}}, {{319, 199, 1, 1}}},
+        // Touching bands: joined when the rectangle of both wastes at most a quarter.
+        {"touching bands as wide: one rectangle",
+         {{0, 7}, {319, 7}, {0, 8}, {319, 8}},
+         {{0, 7, 320, 2}}},
+        {"touching bands nearly as wide: one rectangle",
+         {{0, 0}, {99, 7}, {10, 8}, {99, 15}},
+         {{0, 0, 100, 16}}},
+        {"touching bands far apart across: two",
+         {{0, 7}, {9, 7}, {300, 8}, {309, 8}},
+         {{0, 7, 10, 1}, {300, 8, 10, 1}}},
     };
     for (const Case& c : cases) {
         vga::Frame after = before;

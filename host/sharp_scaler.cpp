@@ -11,53 +11,37 @@
 namespace host {
 namespace {
 
-// count blocks of K window pixels, block i all colour_of(i).
-template <int K, class ColourOf>
-void store_blocks(ColourOf colour_of, int count, std::uint32_t* out) {
+// count blocks of K window pixels, block i all colours[source[i]].
+template <int K>
+void store_blocks(const std::uint8_t* source, const std::uint32_t* colours, int count,
+                  std::uint32_t* out) {
     for (int i = 0; i < count; ++i, out += K) {
-        const std::uint32_t c = colour_of(i);
+        const std::uint32_t c = colours[source[i]];
         for (int j = 0; j < K; ++j) {
             out[j] = c;
         }
     }
 }
 
-template <class ColourOf>
-void store_blocks(ColourOf colour_of, int count, int k, std::uint32_t* out) {
+void store_blocks(const std::uint8_t* source, const std::uint32_t* colours, int count, int k,
+                  std::uint32_t* out) {
     switch (k) {
         case 1:
-            return store_blocks<1>(colour_of, count, out);
+            return store_blocks<1>(source, colours, count, out);
         case 2:
-            return store_blocks<2>(colour_of, count, out);
+            return store_blocks<2>(source, colours, count, out);
         case 3:
-            return store_blocks<3>(colour_of, count, out);
+            return store_blocks<3>(source, colours, count, out);
         case 4:
-            return store_blocks<4>(colour_of, count, out);
+            return store_blocks<4>(source, colours, count, out);
         case 5:
-            return store_blocks<5>(colour_of, count, out);
+            return store_blocks<5>(source, colours, count, out);
         case 6:
-            return store_blocks<6>(colour_of, count, out);
+            return store_blocks<6>(source, colours, count, out);
         default:
             for (int i = 0; i < count; ++i, out += k) {
-                std::fill(out, out + k, colour_of(i));
+                std::fill(out, out + k, colours[source[i]]);
             }
-    }
-}
-
-// Window pixels [x0, x1) of a line k times as wide as its source, pixel x
-// the colour of source pixel x / k: a part block at either end of the
-// range, whole ones between.
-template <class ColourOf>
-void whole_blocks_line(ColourOf colour_of, int k, int x0, int x1, std::uint32_t* out) {
-    int x = x0;
-    for (; x < x1 && x % k != 0; ++x) {
-        out[x] = colour_of(x / k);
-    }
-    const int first = x / k;
-    const int blocks = std::max(x1 / k - first, 0);
-    store_blocks([&](int i) { return colour_of(first + i); }, blocks, k, out + x);
-    for (x += blocks * k; x < x1; ++x) {
-        out[x] = colour_of(x / k);
     }
 }
 
@@ -166,7 +150,16 @@ Rect SharpScaler::affected(const Rect& r) const {
 void SharpScaler::line(const std::uint8_t* source_row, const std::uint32_t* colours, int x0, int x1,
                        std::uint32_t* out) const {
     if (const int k = whole_across_; k > 0) {
-        whole_blocks_line([&](int i) { return colours[source_row[i]]; }, k, x0, x1, out);
+        // Whole blocks: a part block at either end of the range, whole ones between.
+        int x = x0;
+        for (; x < x1 && x % k != 0; ++x) {
+            out[x] = colours[source_row[x / k]];
+        }
+        const int blocks = std::max(x1 / k - x / k, 0);
+        store_blocks(source_row + x / k, colours, blocks, k, out + x);
+        for (x += blocks * k; x < x1; ++x) {
+            out[x] = colours[source_row[x / k]];
+        }
         return;
     }
     for (int x = x0; x < x1; ++x) {
@@ -215,24 +208,6 @@ Rect SharpScaler::draw(const std::uint8_t* indices, const std::uint32_t* colours
             if (upper != out) {
                 std::memcpy(out + x0, upper + x0, row_bytes);
             }
-            continue;
-        }
-        if (const int k = whole_across_; k > 0) {
-            // Every window pixel of a block blends the same two source
-            // pixels: blended once a source pixel, then stored k times. The
-            // line buffers are free: whole across, line_of() draws straight
-            // into the window's rows.
-            const int s0 = x0 / k, count = (x1 - 1) / k + 1 - s0;
-            const std::uint8_t* a = indices + static_cast<std::ptrdiff_t>(t.first) * src_w_ + s0;
-            const std::uint8_t* b = a + src_w_;
-            std::uint32_t* mixed = upper_.data();
-            std::uint32_t* below = lower_.data();
-            for (int i = 0; i < count; ++i) {
-                mixed[i] = colours[a[i]];
-                below[i] = colours[b[i]];
-            }
-            blend_rows(mixed, below, t.weight_first, mixed, count);
-            whole_blocks_line([&](int i) { return mixed[i - s0]; }, k, x0, x1, out);
             continue;
         }
         const std::uint32_t* upper = line_of(t.first, nullptr);

@@ -45,7 +45,9 @@ std::int64_t Clock::wall_ps() const {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now() - wall_origin_)
                         .count();
-    return wall_base_ps_ + static_cast<std::int64_t>(ns) * 1000 / slow_;
+    const std::int64_t ps = static_cast<std::int64_t>(ns) * 1000;
+    // Full speed without a division: a spin reads this at every edge.
+    return wall_base_ps_ + (slow_ == 1 ? ps : ps / slow_);
 }
 
 void Clock::set_slow_factor(int factor) {

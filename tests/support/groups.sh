@@ -4,7 +4,8 @@
 # group_NAME; run_groups NAME... runs each in a subshell of its own, with
 # work set to a folder of its own ($work/NAME) and passed and failed counting
 # from 0, and after them all prints each group's output (standard output and
-# error together, in the order written) in the order named and adds its counts
+# error together, in the order written, under a line with its name and how
+# long it took) in the order named and adds its counts
 # to the script's, so checks_done counts every check. A group that ends
 # without its counts (killed, or an error in the script) is a failed check.
 #
@@ -35,7 +36,8 @@ run_groups() {  # run_groups NAME...
             passed=0
             failed=0
             pid=
-            trap 'echo "$passed $failed" >"$groups_root/groups/$groups_name.counts"
+            SECONDS=0
+            trap 'echo "$passed $failed $SECONDS" >"$groups_root/groups/$groups_name.counts"
                 declare -F cleanup >/dev/null && cleanup' EXIT
             if declare -F group_setup >/dev/null; then group_setup; fi
             "group_$groups_name"
@@ -47,9 +49,10 @@ run_groups() {  # run_groups NAME...
     done
     groups_running=()
     for groups_name in "$@"; do
-        cat "$groups_root/groups/$groups_name.log"
         groups_counts=$(cat "$groups_root/groups/$groups_name.counts" 2>/dev/null)
-        if [[ $groups_counts =~ ^([0-9]+)\ ([0-9]+)$ ]]; then
+        echo "-- $groups_name${groups_counts:+ (${groups_counts##* } s)}"
+        cat "$groups_root/groups/$groups_name.log"
+        if [[ $groups_counts =~ ^([0-9]+)\ ([0-9]+)\ [0-9]+$ ]]; then
             passed=$((passed + BASH_REMATCH[1]))
             failed=$((failed + BASH_REMATCH[2]))
         else

@@ -16,7 +16,7 @@
 # settings folder and a work folder of its own (tests/support/groups.sh), and
 # groups run side by side: three rounds of them, so that the cases that time
 # themselves (the slow window, the lost display, Escape) never run beside the
-# CPU-heavy slow recording, nor it beside the windows drawn large.
+# CPU-heavy slow recording or the windows drawn large, and it runs alone.
 #
 # Usage: window_test.sh PROGRAM TOOLS_DIR
 set -uo pipefail
@@ -579,11 +579,13 @@ group_window_manager() {
     fi
 }
 
-# The rounds: the slow recording (FFV1 at 2560x1920, CPU-bound) beside
-# light groups only, windows at scale 1 and at the banner; then the windows
-# drawn large and full screen; then the cases that time themselves.
-run_groups slow_recording recording_keys settings_and_closing
-run_groups software gpu full_screen_software full_screen_gpu window_manager
-run_groups slow_window lost_display_1 lost_display_6 speed_while_paused
+# The rounds: the slow recording (FFV1 at 2560x1920, CPU-bound) on its own,
+# as the time it gives Escape is short; then the windows drawn large and full
+# screen; then the cases that time themselves, with far more margin than
+# that (the slow window, the lost display, Escape after speed changes),
+# beside the recording keys' small videos.
+run_groups slow_recording
+run_groups software gpu full_screen_software full_screen_gpu window_manager settings_and_closing
+run_groups slow_window lost_display_1 lost_display_6 speed_while_paused recording_keys
 
 checks_done

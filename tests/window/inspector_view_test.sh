@@ -46,7 +46,12 @@ server() {  # server WxH [wm]: a fresh X server, with openbox when asked
     if [[ ${2:-} == wm ]]; then
         openbox --sm-disable >"$work/wm.log" 2>&1 &
         wm=$!
-        sleep 1
+        # Up to 10 s for it to take the screen: the windows opened before
+        # that would be placed as if there were none.
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+            sleep 0.1
+        done
     fi
 }
 # The client area of a window on the screen: x y w h (xwininfo's; xdotool's

@@ -10,8 +10,9 @@
 # inspector redraws at once for its user's motion; the machine is paused
 # first, so that nothing but the tooltip changes the picture.
 #
-# The four screens are four groups side by side (tests/support/groups.sh),
-# each on an X server of its own.
+# The four screens are four groups (tests/support/groups.sh), each on an X
+# server of its own: the two without a window manager side by side, then the
+# two with one.
 #
 # Usage: inspector_view_test.sh PROGRAM
 set -uo pipefail
@@ -154,10 +155,14 @@ group_1280x1024() { run_on 1280x1024; hover_log; }
 group_1920x1080() { run_on 1920x1080; hover_log; }
 group_1280x1024_wm() { run_on 1280x1024 wm; hover_log; }
 group_1920x1080_wm() { run_on 1920x1080 wm; hover_log; }
+run_groups 1280x1024 1920x1080
 if command -v openbox >/dev/null; then
-    run_groups 1280x1024 1920x1080 1280x1024_wm 1920x1080_wm
+    # After the others, not beside them: under load, openbox now and then frames the
+    # inspector's window after the program has placed it, and the frame's offset is then
+    # counted twice (the inspector 20 pixels lower, off a 1280x1024 screen). Four starts at
+    # once, with the suite's other tests starting too, made that far more frequent.
+    run_groups 1280x1024_wm 1920x1080_wm
 else
-    run_groups 1280x1024 1920x1080
     echo "openbox is not installed (scripts/install-deps.sh WITH_TEST_TOOLS=1): no run with a window manager" >&2
     failed=$((failed + 1))
 fi

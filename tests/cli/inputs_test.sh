@@ -10,10 +10,12 @@ work=$(mktemp -d)
 writers=()
 cleanup() {
     for pid in "${writers[@]}"; do kill "$pid" 2>/dev/null; done
+    stop_groups
     rm -rf "$work"
 }
 trap cleanup EXIT
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/../support/groups.sh"
 check_label=$name
 check_stderr=$work/err
 export XDG_CONFIG_HOME=$work/config
@@ -82,25 +84,42 @@ waits_then_ends() {  # waits_then_ends WHAT NOTE ARGS...: no silent hang
     check "$what: ended by the signal (got $status)" test "$status" = 143
     check "$what: says it waits, in one line (got '$err')" test "$err" = "$name: note: $note"
 }
-mkfifo silent.fifo
-waits_then_ends "--keys @FIFO with no writer" \
-    "waiting for the key script silent.fifo, which nothing has written to yet (Ctrl+C gives up)" \
-    --display none --keys @silent.fifo
-mkfifo "$settings"
-waits_then_ends "a FIFO at the settings path" \
-    "waiting for the settings file $settings, which nothing has written to yet (Ctrl+C gives up)" \
-    --display none --frames 1
-rm "$settings"
+# Three seconds of waiting each: side by side (tests/support/groups.sh), each
+# in a folder and with settings of its own.
+group_setup() {
+    writers=()
+    cd "$work" || exit 1
+    check_stderr=$work/err
+    export XDG_CONFIG_HOME=$work/config
+    mkdir -p "$XDG_CONFIG_HOME/warpfield-tilepan"
+    settings=$XDG_CONFIG_HOME/warpfield-tilepan/settings
+}
+group_key_fifo() {
+    mkfifo silent.fifo
+    waits_then_ends "--keys @FIFO with no writer" \
+        "waiting for the key script silent.fifo, which nothing has written to yet (Ctrl+C gives up)" \
+        --display none --keys @silent.fifo
+}
+group_settings_fifo() {
+    mkfifo "$settings"
+    waits_then_ends "a FIFO at the settings path" \
+        "waiting for the settings file $settings, which nothing has written to yet (Ctrl+C gives up)" \
+        --display none --frames 1
+    rm "$settings"
+}
 # The trace's FIFO with no reader: the handlers are installed by then, so Ctrl+C is the
 # run's own stop (130), not "Interrupted system call".
-mkfifo trace.fifo
-timeout -k 5 -s INT --preserve-status 3 "$program" --display none --trace-io trace.fifo \
-    </dev/null >/dev/null 2>err
-status=$?
-err=$(cat err)
-check "Ctrl+C waiting for a trace FIFO's reader: exit 130 (got $status)" test "$status" = 130
-check "Ctrl+C waiting for a trace FIFO's reader: only the note (got '$err')" test "$err" = \
-    "$name: note: waiting for a program to read the I/O trace FIFO trace.fifo (Ctrl+C gives up)"
+group_trace_fifo() {
+    mkfifo trace.fifo
+    timeout -k 5 -s INT --preserve-status 3 "$program" --display none --trace-io trace.fifo \
+        </dev/null >/dev/null 2>err
+    status=$?
+    err=$(cat err)
+    check "Ctrl+C waiting for a trace FIFO's reader: exit 130 (got $status)" test "$status" = 130
+    check "Ctrl+C waiting for a trace FIFO's reader: only the note (got '$err')" test "$err" = \
+        "$name: note: waiting for a program to read the I/O trace FIFO trace.fifo (Ctrl+C gives up)"
+}
+run_groups key_fifo settings_fifo trace_fifo
 
 # ---- bounded inputs, and what cannot be read at all ----
 repeat x 2000000 >big.txt

@@ -3,15 +3,16 @@
 # server with no window manager: it pauses the run and resumes it, whether xterm sends Alt as
 # the high bit (its default: the byte F0h in a C locale, U+00F0 as UTF-8 in a UTF-8 one) or as
 # ESC (a user's metaSendsEscape); and the terminal's Alt modes are as the user had them once the
-# run ends (asked with DECRQM, CSI ? 1036 $ p, before and after).
+# run ends (asked with DECRQM, CSI ? 1036 $ p, before and after). The three ways are groups
+# side by side (tests/support/groups.sh), each with an X server of its own.
 # Usage: xterm_keys_test.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
 name=$(basename "$program")
 work=$(mktemp -d)
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/../support/groups.sh"
 check_label=$name
-check_stderr=$work/err
 export XDG_CONFIG_HOME=$work/config  # no user settings
 unset WAYLAND_DISPLAY
 xvfb=
@@ -19,18 +20,23 @@ xterm_pid=
 cleanup() {
     [[ -n $xterm_pid ]] && kill "$xterm_pid" 2>/dev/null
     [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    stop_groups
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+group_setup() {
+    check_stderr=$work/err
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+    export DISPLAY=:$(cat "$work/display")
+}
 
 # Run inside xterm: the Alt mode asked before and after the program, and its exit status.
-cat >"$work/inside.sh" <<'EOF'
+inside=$work/inside.sh  # the script's own, for every group
+cat >"$inside" <<'EOF'
 #!/usr/bin/env bash
 out=$1
 shift
@@ -47,7 +53,7 @@ mode
 echo $? >"$out.status"
 mode
 EOF
-chmod +x "$work/inside.sh"
+chmod +x "$inside"
 
 count() { find "$work/frames" -name '*.png' 2>/dev/null | wc -l; }
 # Up to 15 s for the frames folder to stop growing for half a second: the run is paused.
@@ -70,12 +76,12 @@ grows() {  # up to 10 s for the frames folder to grow past $1
 }
 
 # locale, metaSendsEscape: the three ways xterm sends Alt+P (F0h, C3h B0h, ESC p).
-for row in "C false" "C.UTF-8 false" "C.UTF-8 true"; do
-    read -r lang escape <<<"$row"
+alt_p() {  # alt_p LANG METASENDSESCAPE
+    local lang=$1 escape=$2
     case_name="LANG=$lang metaSendsEscape=$escape"
     rm -rf "$work/frames" "$work/r."*
     LANG=$lang LC_ALL= xterm -ti vt340 -xrm "XTerm*metaSendsEscape: $escape" \
-        -geometry 100x40+0+0 -e "$work/inside.sh" "$work/r" "$program" --display terminal \
+        -geometry 100x40+0+0 -e "$inside" "$work/r" "$program" --display terminal \
         --clock real --keys x --frames-dir "$work/frames" 2>/dev/null &
     xterm_pid=$!
     cp /dev/null "$work/err"
@@ -98,6 +104,10 @@ for row in "C false" "C.UTF-8 false" "C.UTF-8 true"; do
     want=$([[ $escape == true ]] && echo 1 || echo 2)
     check "$case_name: xterm's metaSendsEscape is as it was, before and after ($(paste -sd, "$work/r.modes" 2>/dev/null))" \
         test "$(paste -sd, "$work/r.modes" 2>/dev/null)" = "$want,$want"
-done
+}
+group_c() { alt_p C false; }
+group_utf8() { alt_p C.UTF-8 false; }
+group_utf8_escape() { alt_p C.UTF-8 true; }
+run_groups c utf8 utf8_escape
 
 checks_done xterm_keys

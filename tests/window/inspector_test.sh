@@ -6,6 +6,9 @@
 # picture still ends the run; and slow motion at 1/4 (F4 twice) gives a
 # quarter of full speed's window updates, and the same frames.
 #
+# The cases come in groups side by side (tests/support/groups.sh), each on
+# an X server of its own: a window of one group never takes another's keys.
+#
 # Usage: inspector_test.sh PROGRAM TOOLS_DIR
 set -uo pipefail
 program=$1
@@ -15,21 +18,26 @@ work=$(mktemp -d)
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER VGA_DEMOS_RENDERER
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/../support/groups.sh"
 check_label="$name inspector"
-check_stderr=$work/err
-pid=
+pid= xvfb=
+top=$work  # the script's folder: the groups' results the script compares
 
-# Wide enough for the picture at --scale 2 and the inspector beside it.
-# -noreset: a desktop always has a client that stays (its window manager);
-# without one, the server resets as each run leaves it, and the next run,
-# started straight after, may connect during the reset and be refused.
-Xvfb -displayfd 3 -screen 0 3200x1200x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+group_setup() {
+        check_stderr=$work/err
+        # Wide enough for the picture at --scale 2 and the inspector beside it.
+        # -noreset: a desktop always has a client that stays (its window manager);
+        # without one, the server resets as each run leaves it, and the next run,
+        # started straight after, may connect during the reset and be refused.
+        Xvfb -displayfd 3 -screen 0 3200x1200x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb=$!
+        for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+        export DISPLAY=:$(cat "$work/display")
+}
 cleanup() {
     [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    stop_groups
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -78,34 +86,36 @@ key() {
 }
 colours() { [[ -n $1 ]] && import -window "$1" "$work/shot.png" && convert "$work/shot.png" -format %k info:; }
 
-start --inspect
-check "--inspect opens the inspector" wait_inspector open
-key x
-sleep 2
-drawn=$(colours "$(inspector)")
-check "the inspector shows the machine ($drawn colours drawn)" test "${drawn:-0}" -gt 30
-key F2
-check "F2 in the picture closes the inspector" wait_inspector closed
-key F2
-check "F2 in the picture opens it again" wait_inspector open
-"$tools/close_window" "$(inspector)"
-check "closing the inspector's window closes it" wait_inspector closed
-sleep 1
-check "closing the inspector's window leaves the demo running" kill -0 "$pid"
-# Killing the inspector's client (XKillClient, as a window manager's "kill"
-# does) ends the connection that made its window: that must be the
-# inspector's own, not the picture's.
-key F2
-check "F2 opens the inspector after its window was closed" wait_inspector open
-xdotool windowkill "$(inspector)"
-check "xdotool windowkill on the inspector closes the inspector" wait_inspector closed
-sleep 1
-check "xdotool windowkill on the inspector leaves the demo running" kill -0 "$pid"
-check "xdotool windowkill on the inspector loses no display" \
-    bash -c "! grep -q 'lost the display' '$work/err'"
-key Escape
-finish
-check "Escape in the picture ends the run with status 0 (got $status)" test "$status" = 0
+group_open_and_close() {
+    start --inspect
+    check "--inspect opens the inspector" wait_inspector open
+    key x
+    sleep 2
+    drawn=$(colours "$(inspector)")
+    check "the inspector shows the machine ($drawn colours drawn)" test "${drawn:-0}" -gt 30
+    key F2
+    check "F2 in the picture closes the inspector" wait_inspector closed
+    key F2
+    check "F2 in the picture opens it again" wait_inspector open
+    "$tools/close_window" "$(inspector)"
+    check "closing the inspector's window closes it" wait_inspector closed
+    sleep 1
+    check "closing the inspector's window leaves the demo running" kill -0 "$pid"
+    # Killing the inspector's client (XKillClient, as a window manager's "kill"
+    # does) ends the connection that made its window: that must be the
+    # inspector's own, not the picture's.
+    key F2
+    check "F2 opens the inspector after its window was closed" wait_inspector open
+    xdotool windowkill "$(inspector)"
+    check "xdotool windowkill on the inspector closes the inspector" wait_inspector closed
+    sleep 1
+    check "xdotool windowkill on the inspector leaves the demo running" kill -0 "$pid"
+    check "xdotool windowkill on the inspector loses no display" \
+        bash -c "! grep -q 'lost the display' '$work/err'"
+    key Escape
+    finish
+    check "Escape in the picture ends the run with status 0 (got $status)" test "$status" = 0
+}
 
 # Slow motion: the window's updates come a quarter as often at 1/4. Taken as
 # the mean time between updates that --stats reports, which a slow start of
@@ -119,10 +129,12 @@ update_ms() {  # update_ms [KEYS...]: the mean ms between window updates, 4 s af
     finish
     sed -n 's/.* present interval mean \([0-9]*\)\..*/\1/p' "$work/err"
 }
-full=$(update_ms)
-quarter=$(update_ms F4 F4)
-check "slow motion 1/4: a quarter of the updates (every $quarter ms, at full speed $full ms)" \
-    bash -c "(( $full > 0 && $quarter >= $full * 3 && $quarter <= $full * 6 ))"
+group_slow_motion() {
+    full=$(update_ms)
+    quarter=$(update_ms F4 F4)
+    check "slow motion 1/4: a quarter of the updates (every $quarter ms, at full speed $full ms)" \
+        bash -c "(( $full > 0 && $quarter >= $full * 3 && $quarter <= $full * 6 ))"
+}
 
 # The same frames: the beam and the program slow together, so the demo's loop
 # makes the frames it makes at full speed, each shown four times as long.
@@ -156,15 +168,19 @@ shared_ending() {  # shared_ending SHORTER LONGER: the most frames SHORTER ends 
     done
     echo "$best"
 }
-frames "$work/full" >"$work/full.sums"
-frames "$work/slow" F4 F4 >"$work/slow.sums"
-# Which run's loop got further depends on how many frames its banner and
-# drawing took: try each as the one that stopped first.
-shared=$(shared_ending "$work/slow.sums" "$work/full.sums")
-other=$(shared_ending "$work/full.sums" "$work/slow.sums")
-((other > shared)) && shared=$other
-check "slow motion 1/4: the demo's loop makes the same frames as at full speed, in order ($shared in a row)" \
-    test "$shared" -ge 60
+# The two runs are groups of their own, side by side; each leaves its
+# signatures in the script's folder, and the script compares them.
+group_frames_full() { frames "$work/full" >"$top/full.sums"; }
+group_frames_slow() { frames "$work/slow" F4 F4 >"$top/slow.sums"; }
+same_frames() {
+    # Which run's loop got further depends on how many frames its banner and
+    # drawing took: try each as the one that stopped first.
+    shared=$(shared_ending "$top/slow.sums" "$top/full.sums")
+    other=$(shared_ending "$top/full.sums" "$top/slow.sums")
+    ((other > shared)) && shared=$other
+    check "slow motion 1/4: the demo's loop makes the same frames as at full speed, in order ($shared in a row)" \
+        test "$shared" -ge 60
+}
 
 # A watchpoint on the start address (CR0C, which both demos write each
 # frame): the machine pauses at the write with the inspector open (--watch
@@ -183,18 +199,22 @@ red_pixels() {  # the stop mark's red (#FF3030) in the inspector's window
         convert "$work/stop.png" -fill black +opaque '#FF3030' -fill white -opaque '#FF3030' \
             -format '%[fx:int(mean*w*h)]' info:
 }
-start --watch CR0C
-check "--watch opens the inspector" wait_inspector open
-key x
-check "a watchpoint's write pauses the machine (title: $(title))" wait_paused
-sleep 1
-red=$(red_pixels)
-check "the inspector marks where it stopped in red ($red pixels)" test "${red:-0}" -gt 100
-key F3
-sleep 1
-check "F3 goes on and stops again (title: $(title))" wait_paused
-"$tools/close_window" "$window"
-finish
-check "closing the picture ends the paused run with status 0 (got $status)" test "$status" = 0
+group_watchpoint() {
+    start --watch CR0C
+    check "--watch opens the inspector" wait_inspector open
+    key x
+    check "a watchpoint's write pauses the machine (title: $(title))" wait_paused
+    sleep 1
+    red=$(red_pixels)
+    check "the inspector marks where it stopped in red ($red pixels)" test "${red:-0}" -gt 100
+    key F3
+    sleep 1
+    check "F3 goes on and stops again (title: $(title))" wait_paused
+    "$tools/close_window" "$window"
+    finish
+    check "closing the picture ends the paused run with status 0 (got $status)" test "$status" = 0
+}
 
+run_groups open_and_close slow_motion frames_full frames_slow watchpoint
+same_frames
 checks_done "$name inspector"

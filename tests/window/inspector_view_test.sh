@@ -10,6 +10,10 @@
 # inspector redraws at once for its user's motion; the machine is paused
 # first, so that nothing but the tooltip changes the picture.
 #
+# The four screens are four groups (tests/support/groups.sh), each on an X
+# server of its own: the two without a window manager side by side, then the
+# two with one.
+#
 # Usage: inspector_view_test.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -18,17 +22,19 @@ work=$(mktemp -d)
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER VGA_DEMOS_RENDERER
 source "$(dirname "$0")/../support/checks.sh"
+source "$(dirname "$0")/../support/groups.sh"
 check_label="$name inspector view"
-check_stderr=$work/err
 pid= xvfb= wm=
 
 cleanup() {
     [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
     [[ -n $wm ]] && kill "$wm" 2>/dev/null
     [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    stop_groups
     wait 2>/dev/null
 }
 trap 'cleanup; rm -rf "$work"' EXIT
+group_setup() { check_stderr=$work/err; }
 
 server() {  # server WxH [wm]: a fresh X server, with openbox when asked
     cleanup
@@ -41,7 +47,12 @@ server() {  # server WxH [wm]: a fresh X server, with openbox when asked
     if [[ ${2:-} == wm ]]; then
         openbox --sm-disable >"$work/wm.log" 2>&1 &
         wm=$!
-        sleep 1
+        # Up to 10 s for it to take the screen: the windows opened before
+        # that would be placed as if there were none.
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+            sleep 0.1
+        done
     fi
 }
 # The client area of a window on the screen: x y w h (xwininfo's; xdotool's
@@ -129,6 +140,9 @@ run_on() {  # run_on WxH [wm]
     check "$where: hovering video memory shows a tooltip" hover_shows_tooltip $((ix + 100)) $((iy + 200))
     check "$where: hovering the beam strip shows a tooltip" hover_shows_tooltip $((ix + iw / 2)) $((iy + top + 50))
     check "$where: hovering a register shows a tooltip" hover_shows_tooltip $((ix + 40)) $((iy + top + 176 + 52 + 50))
+    # Resumed first: a key typed at a paused machine is not the program's.
+    key Pause
+    for _ in $(seq 100); do [[ $(xdotool getwindowname "$window") == *paused* ]] || break; sleep 0.1; done
     key Escape
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
@@ -136,14 +150,20 @@ run_on() {  # run_on WxH [wm]
     pid=
 }
 
-run_on 1280x1024
-run_on 1920x1080
+hover_log() { [[ -s $work/hover.log ]] && cat "$work/hover.log"; }
+group_1280x1024() { run_on 1280x1024; hover_log; }
+group_1920x1080() { run_on 1920x1080; hover_log; }
+group_1280x1024_wm() { run_on 1280x1024 wm; hover_log; }
+group_1920x1080_wm() { run_on 1920x1080 wm; hover_log; }
+run_groups 1280x1024 1920x1080
 if command -v openbox >/dev/null; then
-    run_on 1280x1024 wm
-    run_on 1920x1080 wm
+    # After the others, not beside them: under load, openbox now and then frames the
+    # inspector's window after the program has placed it, and the frame's offset is then
+    # counted twice (the inspector 20 pixels lower, off a 1280x1024 screen). Four starts at
+    # once, with the suite's other tests starting too, made that far more frequent.
+    run_groups 1280x1024_wm 1920x1080_wm
 else
     echo "openbox is not installed (scripts/install-deps.sh WITH_TEST_TOOLS=1): no run with a window manager" >&2
     failed=$((failed + 1))
 fi
-[[ -s $work/hover.log ]] && cat "$work/hover.log"
 checks_done "$name inspector view"

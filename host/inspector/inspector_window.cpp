@@ -186,6 +186,17 @@ void InspectorWindow::fit() {
                                  &picture.right) != 0) {
         return;  // no frames yet, or no window manager: placed as opened
     }
+    // SDL answers 0 for a frame it has not heard of yet. The picture framed
+    // and the inspector not yet: a move now would be taken as the frame's
+    // place once the frame comes, the inspector's own frame counted twice
+    // (a busy machine's window manager may frame it late), so the next
+    // window event looks again. Neither framed: no window manager.
+    const auto framed = [](const Borders& b) {
+        return b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
+    };
+    if (framed(picture) && !framed(mine)) {
+        return;
+    }
     fitted_ = true;
     Borders b{std::max(mine.top, picture.top), std::max(mine.left, picture.left),
               std::max(mine.bottom, picture.bottom), std::max(mine.right, picture.right)};
@@ -249,6 +260,9 @@ void InspectorWindow::set_paused(bool paused) {
 }
 
 void InspectorWindow::draw(Events* out) {
+    if (!fitted_) {
+        fit();  // the frame may come with no window event of the inspector's after it
+    }
     // Frames come 60 or 70 times a second; the inspector shows the newest
     // at most every inspector_frame_interval unless its user is working it.
     // A frame that comes meanwhile is drawn with the next. Frames that

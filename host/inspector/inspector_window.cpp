@@ -103,6 +103,7 @@ bool InspectorWindow::open(SDL_Window* picture, bool gpu, std::string* why) {
     SDL_SysWMinfo picture_info;
     SDL_VERSION(&picture_info.version);
     if (SDL_GetWindowWMInfo(picture, &picture_info) && picture_info.subsystem == SDL_SYSWM_X11) {
+        picture_x_window_ = picture_info.info.x11.window;
         // Under X on a connection of its own (own_x_window.hpp), SDL
         // drawing into it and hearing its input through the picture's.
         own_x_ = std::make_unique<OwnXWindow>();
@@ -181,21 +182,26 @@ bool InspectorWindow::owns(const SDL_Event& event) const {
 // is known then, and both windows are placed again with it.
 void InspectorWindow::fit() {
     Borders mine, picture;
-    if (SDL_GetWindowBordersSize(window_, &mine.top, &mine.left, &mine.bottom, &mine.right) != 0 ||
-        SDL_GetWindowBordersSize(picture_, &picture.top, &picture.left, &picture.bottom,
-                                 &picture.right) != 0) {
+    if (own_x_) {
+        // Asked of the X server: SDL hears of the frame of a window made on
+        // another connection late or never, and answers 0 meanwhile, and a
+        // busy machine's window manager may frame either window late. Both
+        // are placed once both frames are known; with no window manager,
+        // where they were opened.
+        if (!own_x_->window_manager_runs()) {
+            fitted_ = true;
+            return;
+        }
+        if (!own_x_->frame_of(picture_x_window_, &picture.top, &picture.left, &picture.bottom,
+                              &picture.right) ||
+            !own_x_->frame_of(own_x_->id(), &mine.top, &mine.left, &mine.bottom, &mine.right)) {
+            return;  // looked at again at the next window event or frame drawn
+        }
+    } else if (SDL_GetWindowBordersSize(window_, &mine.top, &mine.left, &mine.bottom,
+                                        &mine.right) != 0 ||
+               SDL_GetWindowBordersSize(picture_, &picture.top, &picture.left, &picture.bottom,
+                                        &picture.right) != 0) {
         return;  // no frames yet, or no window manager: placed as opened
-    }
-    // SDL answers 0 for a frame it has not heard of yet. The picture framed
-    // and the inspector not yet: a move now would be taken as the frame's
-    // place once the frame comes, the inspector's own frame counted twice
-    // (a busy machine's window manager may frame it late), so the next
-    // window event looks again. Neither framed: no window manager.
-    const auto framed = [](const Borders& b) {
-        return b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
-    };
-    if (framed(picture) && !framed(mine)) {
-        return;
     }
     fitted_ = true;
     Borders b{std::max(mine.top, picture.top), std::max(mine.left, picture.left),
@@ -206,9 +212,15 @@ void InspectorWindow::fit() {
     if (at.picture_w != pw || at.picture_h != ph) {
         SDL_SetWindowSize(picture_, at.picture_w, at.picture_h);
     }
-    SDL_SetWindowPosition(picture_, at.picture_x, at.picture_y);
     SDL_SetWindowSize(window_, at.w, at.h);
-    SDL_SetWindowPosition(window_, at.x, at.y);
+    if (own_x_) {
+        own_x_->move_frame(picture_x_window_, at.picture_x - picture.left,
+                           at.picture_y - picture.top);
+        own_x_->move_frame(own_x_->id(), at.x - mine.left, at.y - mine.top);
+    } else {
+        SDL_SetWindowPosition(picture_, at.picture_x, at.picture_y);
+        SDL_SetWindowPosition(window_, at.x, at.y);
+    }
 }
 
 void InspectorWindow::handle(const SDL_Event& event, bool* close) {

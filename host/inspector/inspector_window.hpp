@@ -95,6 +95,7 @@ private:
     std::unique_ptr<InspectorView> view_;
     std::uint32_t id_ = 0;
     unsigned long x_window_ = 0;
+    unsigned long picture_x_window_ = 0;  // the picture's X window, under X
     std::unique_ptr<Inspection> inspection_;
     int redraws_ = 2;               // frames to draw: ImGui settles a layout over two
     bool counters_behind_ = false;  // only the frame counters changed since the draw

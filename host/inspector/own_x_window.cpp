@@ -84,6 +84,72 @@ bool OwnXWindow::open(const std::string& title, int x, int y, int w, int h, std:
     return true;
 }
 
+namespace {
+
+// Up to `count` 32-bit values of a window's property of type `type`: how
+// many came, 0 where it has none.
+unsigned long property_longs(Display* display, unsigned long window, const char* name, Atom type,
+                             long* out, unsigned long count) {
+    Atom got_type = None;
+    int format = 0;
+    unsigned long got = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0,
+                           static_cast<long>(count), False, type, &got_type, &format, &got, &after,
+                           &data) != Success) {
+        return 0;
+    }
+    if (got_type != type || format != 32) {
+        got = 0;
+    }
+    // Format 32 comes as longs.
+    for (unsigned long i = 0; i < got && i < count; ++i) {
+        out[i] = reinterpret_cast<const long*>(data)[i];
+    }
+    if (data) {
+        XFree(data);
+    }
+    return got;
+}
+
+}  // namespace
+
+bool OwnXWindow::frame_of(unsigned long window, int* top, int* left, int* bottom,
+                          int* right) const {
+    if (!display_ || own_display_lost.load()) {
+        return false;
+    }
+    long v[4] = {};  // left, right, top, bottom
+    if (property_longs(display_, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, v, 4) != 4) {
+        return false;
+    }
+    *left = static_cast<int>(v[0]);
+    *right = static_cast<int>(v[1]);
+    *top = static_cast<int>(v[2]);
+    *bottom = static_cast<int>(v[3]);
+    return true;
+}
+
+bool OwnXWindow::window_manager_runs() const {
+    if (!display_ || own_display_lost.load()) {
+        return false;
+    }
+    long check = 0;
+    return property_longs(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK",
+                          XA_WINDOW, &check, 1) == 1 &&
+           check != 0;
+}
+
+void OwnXWindow::move_frame(unsigned long window, int x, int y) {
+    if (!display_ || own_display_lost.load()) {
+        return;
+    }
+    // A window manager takes a framed window's requested place as its
+    // frame's (the window's gravity is north-west).
+    XMoveWindow(display_, window, x, y);
+    XFlush(display_);
+}
+
 bool OwnXWindow::closed() {
     if (!display_ || own_display_lost.load()) {
         return display_ != nullptr;

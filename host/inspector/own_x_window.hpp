@@ -24,6 +24,15 @@ public:
     // False with a one-line reason.
     bool open(const std::string& title, int x, int y, int w, int h, std::string* why);
     unsigned long id() const { return window_; }
+    // The window manager's frame around a window (this one, or another
+    // client's: the picture's), from _NET_FRAME_EXTENTS: false while it has
+    // none (not framed yet, or no window manager).
+    bool frame_of(unsigned long window, int* top, int* left, int* bottom, int* right) const;
+    // Whether a window manager runs (_NET_SUPPORTING_WM_CHECK on the root).
+    bool window_manager_runs() const;
+    // Moves a window's frame's top left to x, y (this window, or the
+    // picture's): the window itself then lies a frame's border further in.
+    void move_frame(unsigned long window, int x, int y);
     // Whether its user closed it (the window manager's WM_DELETE_WINDOW,
     // which comes to the connection that made the window) or the connection
     // was killed. Never blocks.

@@ -36,7 +36,7 @@ private:
 
 // What changed is found, drawn and copied to the X server in bands of this
 // many source rows, each band's own rectangle: a starfield's scattered stars
-// then cost under half the picture, for a few dozen rectangles a frame.
+// then cost two thirds of the picture, for a few dozen rectangles a frame.
 constexpr int band_rows = 8;
 
 bool overlaps(const SDL_Rect& a, const Rect& b) {

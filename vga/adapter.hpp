@@ -133,8 +133,10 @@ public:
     std::int64_t now_ps() const { return now_ps_; }
     void advance_to(std::int64_t t_ps) {
         // Between a frame's start and its next event (retrace start or frame
-        // end) moving time is all there is to do.
-        if (t_ps < next_event_ps_) {
+        // end) moving time is all there is to do: every access of the bus
+        // comes here, and the path laid out straight through is a tenth of
+        // a put_pixel's time.
+        if (t_ps < next_event_ps_) [[likely]] {
             if (t_ps > now_ps_) {
                 now_ps_ = t_ps;
             }

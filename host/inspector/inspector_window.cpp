@@ -14,6 +14,15 @@
 
 namespace host {
 
+namespace {
+
+// How often draw() looks for the window manager's frames while they have not
+// come, and how long before the windows are left where they were opened.
+constexpr std::chrono::milliseconds fit_interval{100};
+constexpr std::chrono::seconds fit_give_up_after{10};
+
+}  // namespace
+
 std::mutex& imgui_mutex() {
     static std::mutex m;
     return m;
@@ -93,6 +102,7 @@ bool InspectorWindow::open(SDL_Window* picture, bool gpu, std::string* why) {
     picture_ = picture;
     desktop_ = desktop;
     fitted_ = full;
+    fit_deadline_ = std::chrono::steady_clock::now() + fit_give_up_after;
     const InspectorPlacement at = place_inspector(desktop, pw, ph, borders);
     if (!full) {
         if (at.picture_w != pw || at.picture_h != ph) {
@@ -195,7 +205,10 @@ void InspectorWindow::fit() {
         if (!own_x_->frame_of(picture_x_window_, &picture.top, &picture.left, &picture.bottom,
                               &picture.right) ||
             !own_x_->frame_of(own_x_->id(), &mine.top, &mine.left, &mine.bottom, &mine.right)) {
-            return;  // looked at again at the next window event or frame drawn
+            // Looked at again at the next window event or frame drawn; a
+            // window manager that never says its frames leaves them as opened.
+            fitted_ = std::chrono::steady_clock::now() >= fit_deadline_;
+            return;
         }
     } else if (SDL_GetWindowBordersSize(window_, &mine.top, &mine.left, &mine.bottom,
                                         &mine.right) != 0 ||
@@ -272,8 +285,11 @@ void InspectorWindow::set_paused(bool paused) {
 }
 
 void InspectorWindow::draw(Events* out) {
-    if (!fitted_) {
-        fit();  // the frame may come with no window event of the inspector's after it
+    if (!fitted_ && std::chrono::steady_clock::now() - last_fit_ >= fit_interval) {
+        // The frame may come with no window event of the inspector's after
+        // it; each look is two round trips to the X server, so not every frame.
+        last_fit_ = std::chrono::steady_clock::now();
+        fit();
     }
     // Frames come 60 or 70 times a second; the inspector shows the newest
     // at most every inspector_frame_interval unless its user is working it.

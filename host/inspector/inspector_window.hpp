@@ -86,6 +86,9 @@ private:
     SDL_Window* picture_ = nullptr;
     SDL_Rect desktop_{};
     bool fitted_ = false;  // placed with the window manager's frames counted
+    // While not fitted, draw() asks the X server for the frames at most
+    // every fit_interval, and gives up (placed as opened) at fit_deadline_.
+    std::chrono::steady_clock::time_point fit_deadline_{}, last_fit_{};
     std::unique_ptr<OwnXWindow> own_x_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
